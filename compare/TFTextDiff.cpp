@@ -5,7 +5,12 @@
 #include "compare/TextDiffImages.h"
 #include "compare/core/TDiff.h"
 #include "config/Configured.h"
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
+#include "config/store/WindowState.h"
+#include "platform/StringList.h"
 #include "config/store/Settings.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
@@ -73,10 +78,10 @@ TFTextDiff::TFTextDiff(QWidget *AOwner) : TFFormular(AOwner) {
   FormTag = TagTextDiff;
   CreateControls();
   ToMainPanel();
-  if (FKonfiguration) {
-    IgnoreCase = FKonfiguration->ReadBoolU(QStringLiteral("TextDiff"), QStringLiteral("IgnoreCase"), false);
-    IgnoreBlanks = FKonfiguration->ReadBoolU(QStringLiteral("TextDiff"), QStringLiteral("IgnoreBlanks"), false);
-    QString state = FKonfiguration->ReadStringU(QStringLiteral("TextDiff"), QStringLiteral("State"), QString());
+  if (SettingsAreStored()) {
+    IgnoreCase = WindowState::ReadBool(QStringLiteral("TextDiff"), QStringLiteral("IgnoreCase"), false);
+    IgnoreBlanks = WindowState::ReadBool(QStringLiteral("TextDiff"), QStringLiteral("IgnoreBlanks"), false);
+    QString state = WindowState::ReadString(QStringLiteral("TextDiff"), QStringLiteral("State"), QString());
     setState(state);
   }
   ShowIgnoreButtons();
@@ -84,11 +89,10 @@ TFTextDiff::TFTextDiff(QWidget *AOwner) : TFFormular(AOwner) {
   Diff->SetOnProgress(
       [this](QObject *, int percent) { DocumentHost()->StatusMessage(Format(LNGPercentage, percent), 0); });
   Nr = 1;
-  SetFont(FKonfiguration ? FKonfiguration->EditFont : CodeEdit1->EditorFont());
+  SetFont(SettingsAreStored() ? ProgramSettings().Fields().EditFont : CodeEdit1->EditorFont());
   NurUnterschiede = false;
   SetLanguage();
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   ChangeStyle();
 }
 
@@ -208,11 +212,11 @@ void TFTextDiff::CreatePopupMenu() {
 // ---------------------------------------------------------------- language and style
 
 void TFTextDiff::SetLanguage() {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(QStringLiteral("Compare"), this);
+  Configured::SetLanguageInForm(QStringLiteral("Compare"), this);
+  const StringList &language = Configured::LanguageTexts();
   for (int i = 0; i < int(std::size(Buttons)); ++i) {
     QAction *a = findChild<QAction *>(QString::fromLatin1(Buttons[i].name));
-    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
+    const QString hint = language.Values(a->objectName());
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(Buttons[i].hint) : hint);
   }
   struct Text {
@@ -238,11 +242,9 @@ void TFTextDiff::SetLanguage() {
   };
   for (const Text &t : texts) {
     *t.field = QString::fromUtf8(t.german);
-    if (FKonfiguration) {
-      const QString value = FKonfiguration->LNGSprache.Values(QString::fromLatin1(t.key));
-      if (!value.isEmpty())
-        *t.field = t.padded ? u' ' + value + u' ' : value;
-    }
+    const QString value = language.Values(QString::fromLatin1(t.key));
+    if (!value.isEmpty())
+      *t.field = t.padded ? u' ' + value + u' ' : value;
   }
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
     if (!TFEditForm::LNGModified.isEmpty())
@@ -328,8 +330,7 @@ void TFTextDiff::New(TFFormular *F1, TFFormular *F2) {
 
 void TFTextDiff::ChooseFiles(TFFormular *F1) {
   FileDialogRequest r;
-  const QString all =
-      FKonfiguration && !FKonfiguration->LNGAll.isEmpty() ? FKonfiguration->LNGAll : QStringLiteral("Alle");
+  const QString all = Configured::Texts().LNGAll.isEmpty() ? QStringLiteral("Alle") : Configured::Texts().LNGAll;
   const QString pascal = QLatin1String(PascalFileMasks);
   r.filter = QStringLiteral("Pascal (") + pascal + QStringLiteral(")|") + pascal +
              QStringLiteral("|HTML (*.html)|*.html;*.htm|Text (*.txt)|*.txt|") + all + QStringLiteral(" (*.*)|*.*");
@@ -549,11 +550,9 @@ void TFTextDiff::FormCloseQuery(bool &CanClose) {
     return;
   }
   CanClose = true;
-  if (FKonfiguration) {
-    FKonfiguration->WriteStringU(QStringLiteral("TextDiff"), QStringLiteral("State"), getState());
-    FKonfiguration->WriteBoolU(QStringLiteral("TextDiff"), QStringLiteral("IgnoreCase"), IgnoreCase);
-    FKonfiguration->WriteBoolU(QStringLiteral("TextDiff"), QStringLiteral("IgnoreBlanks"), IgnoreBlanks);
-  }
+  WindowState::WriteString(QStringLiteral("TextDiff"), QStringLiteral("State"), getState());
+  WindowState::WriteBool(QStringLiteral("TextDiff"), QStringLiteral("IgnoreCase"), IgnoreCase);
+  WindowState::WriteBool(QStringLiteral("TextDiff"), QStringLiteral("IgnoreBlanks"), IgnoreBlanks);
   if (NurUnterschiede)
     TBDiffsOnlyClick();
   DoSaveBoth();

@@ -3,7 +3,9 @@
 #include "compare/TFTextDiff.h"
 #include "compare/core/TCompareSides.h"
 #include "config/Configured.h"
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
@@ -46,9 +48,9 @@ TSynEditExDiff::TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent)
              eoSmartTabDelete | eoSmartTabs | eoTabIndent | eoTabsToSpaces);
   // Rows are kept with LF inside the control; the file's own break is written on saving.
   setEolMode(EolUnix);
-  if (FKonfiguration) {
-    SetEditorFont(FKonfiguration->EditFont);
-    QFont gutter = FKonfiguration->font();
+  if (Configured::Exists()) {
+    SetEditorFont(ProgramSettings().Fields().EditFont);
+    QFont gutter = Configured::DialogFont(font());
     gutter.setPixelSize(qMax(6, QFontInfo(EditorFont()).pixelSize() - 2));
     SetGutterFont(gutter);
   }
@@ -546,10 +548,7 @@ QString TSynEditExDiff::EncodingName() const { return SourceFile::EncodingName(E
 QString TSynEditExDiff::LinebreakAsString() const { return SourceFile::LinebreakAsString(LineBreak); }
 
 void TSynEditExDiff::SetHighlighter() {
-  QsciLexer *lex = nullptr;
-  if (FKonfiguration)
-    lex = FKonfiguration->GetHighlighter(SourceFile::ExtractFileExt(Pathname).toLower());
-  TSynEditEx::SetHighlighter(lex);
+  TSynEditEx::SetHighlighter(Configured::Highlighter(SourceFile::ExtractFileExt(Pathname).toLower()));
 }
 
 void TSynEditExDiff::ChangeStyle() {

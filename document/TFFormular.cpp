@@ -279,6 +279,10 @@ void TFFormular::OpenWindow() {
       host->DocumentPanel()->setActiveSubWindow(frame_);
     setUpdatesEnabled(true);
     Enter();
+    // A window whose view was just made has no control that had the keyboard: the text takes
+    // it, as in a window brought forward again.
+    if (host->ActiveDocument() == this)
+      FocusText();
   } catch (const Exception &e) {
     setUpdatesEnabled(true);
     LogExceptionSilent(e, QStringLiteral("OpenWindow: ") + Pathname);

@@ -2,7 +2,8 @@
 
 #include "document/IDocumentHost.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/HighlighterColors.h"
 #include "config/store/EditorSettings.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
@@ -109,12 +110,10 @@ int DigitCount(int n) {
 // Editors follow the configuration's GUI style and active-line colour.
 void InstallStyleHooks() {
   static bool done = false;
-  if (done || !FKonfiguration)
+  if (done || !Configured::Exists())
     return;
   done = true;
-  TSynEdit::StyleProvider = [] {
-    return TSynEdit::PaletteColors(TFKonfiguration::ActiveStyleName() == QLatin1String("Windows"));
-  };
+  TSynEdit::StyleProvider = [] { return TSynEdit::PaletteColors(Configured::WindowsStyleActive()); };
   TSynEdit::ActiveLineColorConfigured = [] { return Settings().ActiveLineColor != clNone; };
   RegisterStyleHooks();
 }
@@ -129,7 +128,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make
   // The unit's texts are there before the first view is made: opening a file reports with
   // them, also when its view is made later.
   if (LNGSaved.isEmpty())
-    SetUnitTexts(FKonfiguration ? &FKonfiguration->GibSprache(QStringLiteral("Editor")) : nullptr);
+    SetUnitTexts(Configured::Exists() ? &Configured::LanguageSection(QStringLiteral("Editor")) : nullptr);
   Bookmark = 0;
   FormTag = TagEditor;
   Model = new TObjectModel();
@@ -152,9 +151,7 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make
 
 void TFEditForm::SetUp() {
   CreateControls();
-  if (FKonfiguration)
-    connect(FKonfiguration, &TFKonfiguration::HighlighterColorsChanged, this,
-            [this] { Editor->SetHighlighter(Editor->Highlighter()); });
+  Configured::OnHighlighterColorsChanged(this, [this] { Editor->SetHighlighter(Editor->Highlighter()); });
   const TSettingsFields &cfg = Settings();
 
   Editor->SetEditorFont(cfg.EditFont);
@@ -168,7 +165,7 @@ void TFEditForm::SetUp() {
   Editor->SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, 500L);
   Editor->SetIndent(cfg.Indent);
   Editor->StructureColorIntensity = cfg.StructureColorIntensity;
-  QFont gutter = FKonfiguration ? FKonfiguration->font() : font();
+  QFont gutter = Configured::DialogFont(font());
   gutter.setPixelSize(qMax(6, QFontInfo(Editor->EditorFont()).pixelSize() - 2));
   Editor->SetGutterFont(gutter);
   Editor->SetShowLineNumbers(cfg.LineNumbering);
@@ -190,8 +187,7 @@ void TFEditForm::SetUp() {
   Document->SetStore(std::make_unique<TControlText>(Editor));
   ToMainPanel();
 
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   ChangeStyle();
 }
 
@@ -355,12 +351,11 @@ void TFEditForm::SetOptions() {
   o |= eoAltSetsColumnMode;
   Editor->SetOptions(o);
   Editor->setBraceMatching(cfg.ShowBracketPair ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
-  if (FKonfiguration) {
-    const THighlighterAttribute &b = FKonfiguration->AttrKlammern;
-    if (b.Foreground != clNone)
-      Editor->setMatchedBraceForegroundColor(TColorToQColor(b.Foreground));
-    if (b.Background != clNone)
-      Editor->setMatchedBraceBackgroundColor(TColorToQColor(b.Background));
+  if (const THighlighterAttribute *b = Configured::BracketAttribute()) {
+    if (b->Foreground != clNone)
+      Editor->setMatchedBraceForegroundColor(TColorToQColor(b->Foreground));
+    if (b->Background != clNone)
+      Editor->setMatchedBraceBackgroundColor(TColorToQColor(b->Background));
   }
   Editor->SetRightEdge(cfg.EightyColumnLine ? 80 : 0);
   Editor->StructureColorIntensity = cfg.StructureColorIntensity;
@@ -381,8 +376,8 @@ void TFEditForm::ApplyHighlighter(bool again) {
     return;
   const TSettingsFields &cfg = Settings();
   QsciLexer *lexer = nullptr;
-  if (!cfg.NoSyntaxHighlighting && FKonfiguration && !PlainForLongLines)
-    lexer = FKonfiguration->GetHighlighter(FileExtension);
+  if (!cfg.NoSyntaxHighlighting && !PlainForLongLines)
+    lexer = Configured::Highlighter(FileExtension);
   // Taking a highlighter sets every one of its styles' colours and fonts in the control: done
   // when it changes, or when the options ask for it.
   if (again || lexer != Editor->Highlighter() || !highlighterTaken_)
@@ -467,13 +462,12 @@ void TFEditForm::SetLanguage() {
   // A view still to be made takes the language, the options and the style when it is made.
   if (!Editor)
     return;
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(QStringLiteral("Editor"), this);
+  Configured::SetLanguageInForm(QStringLiteral("Editor"), this);
   // Hints by control name, each built afresh so that a shortcut is never appended twice.
   for (int i = 0; i < int(std::size(ToolBarButtons)); ++i) {
     QAction *a = ToolButtons[i];
     // A tool button's hint is the value of its plain name, as for every tool bar.
-    const QString hint = FKonfiguration ? FKonfiguration->LNGSprache.Values(a->objectName()) : QString();
+    const QString hint = Configured::LanguageTexts().Values(a->objectName());
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
   }
   IDocumentHost *host = DocumentHost();
@@ -485,7 +479,7 @@ void TFEditForm::SetLanguage() {
   AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
   AppendToHint(TBGotoBookmark, ctrl + QStringLiteral("<i>"));
 
-  SetUnitTexts(FKonfiguration ? &FKonfiguration->LNGSprache : nullptr);
+  SetUnitTexts(Configured::Exists() ? &Configured::LanguageTexts() : nullptr);
   ModifiedStrs[0] = QString();
   ModifiedStrs[1] = LNGModified;
   InsertModeStrs[0] = LNGModusOverwrite;
@@ -749,7 +743,7 @@ void TFEditForm::ChangeStyle() {
 void TFEditForm::ApplyIcons() {
   if (!DMImages)
     return;
-  const bool dark = FKonfiguration && FKonfiguration->isDark();
+  const bool dark = Configured::IsDark();
   for (int i = 0; i < int(std::size(ToolBarButtons)); ++i)
     ToolButtons[i]->setIcon(DMImages->Icon(ToolBarButtons[i].image, dark));
   const std::pair<QAction *, TImage> popup[] = {{MIClassOpen, TImage::ClassOpen},

@@ -2,7 +2,9 @@
 // commenting lines, brackets, bookmarks, the view's switches and the diagrams made from the text.
 #include "editor/TFEditForm.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/EditorSettings.h"
+#include "config/store/Settings.h"
 #include "config/store/EditorSettings.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-int TabWidth() { return FKonfiguration ? EditorSettings().TabWidth : TFEditForm::DefaultTabWidth; }
+int TabWidth() { return SettingsAreStored() ? EditorSettings().TabWidth : TFEditForm::DefaultTabWidth; }
 
 bool HasFolder(const QString &path) { return path.contains(u'/'); }
 
@@ -216,6 +218,5 @@ void TFEditForm::MICreateSequencediagramClick() {
 void TFEditForm::MICopyPathClick() { QApplication::clipboard()->setText(Pathname); }
 
 void TFEditForm::MIConfigurationClick() {
-  if (FKonfiguration)
-    FKonfiguration->ShowModalAt(1); // the editor's options
+  Configured::ShowConfigurationPage(1); // the editor's options
 }

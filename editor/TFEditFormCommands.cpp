@@ -2,7 +2,8 @@
 // indentation, the "{" key, shortcut texts, Unicode input and the paste that expands tabs.
 #include "editor/TFEditForm.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/EditorSettings.h"
+#include "config/store/Settings.h"
 #include "editor/core/EditCommands.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
@@ -112,7 +113,7 @@ void TFEditForm::EditorKeyUp(QKeyEvent *e) {
   const bool paste = (e->key() == Qt::Key_V && (mods & Qt::ControlModifier)) ||
                      (e->key() == Qt::Key_Insert && (mods & Qt::ShiftModifier));
   if (paste) {
-    Editor->ReplaceTabs(FKonfiguration ? FKonfiguration->TabWidth : DefaultTabWidth);
+    Editor->ReplaceTabs(SettingsAreStored() ? EditorSettings().TabWidth : DefaultTabWidth);
     return;
   }
   if (e->key() == Qt::Key_U && (mods & Qt::ControlModifier) && (mods & Qt::AltModifier)) {

@@ -2,7 +2,8 @@
 // numbered copies.
 #include "editor/TFEditForm.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/TSettingsModel.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "document/IDocumentHost.h"
@@ -44,9 +45,8 @@ QString WithoutExtension(const QString &path) {
 
 // Only "Yes" goes on.
 bool MayOverwrite(const QString &path) {
-  const QString question = FKonfiguration && !FKonfiguration->LNGFileAlreadyExists.isEmpty()
-                               ? FKonfiguration->LNGFileAlreadyExists
-                               : QStringLiteral("%s existiert schon. Überschreiben?");
+  const QString &text = Configured::Texts().LNGFileAlreadyExists;
+  const QString question = text.isEmpty() ? QStringLiteral("%s existiert schon. Überschreiben?") : text;
   return MessageDlg(QString(question).replace(QLatin1String("%s"), path), TMsgDlgType::mtConfirmation,
                     mbYes | mbNo | mbCancel) == mrYes;
 }

@@ -138,7 +138,17 @@ void TFEditForm::BackgroundLoadEnded(const QString &Zustand) {
   }
   DocumentHost()->StatusMessage(QString(), 0);
   FrameType = 0; // the window kind of a Java file is read from its text, here now
-  ShowDocument(Zustand);
+  // The text came while the user or the start's records chose what stands in front: a window
+  // behind the others shows its text there and is entered only when it is brought forward.
+  const bool lock = Lockenter;
+  Lockenter = lock || !InFront();
+  try {
+    ShowDocument(Zustand);
+  } catch (...) {
+    Lockenter = lock;
+    throw;
+  }
+  Lockenter = lock;
 }
 
 void TFEditForm::ShowDocument(const QString &Zustand) {

@@ -2,7 +2,11 @@
 // font-size question, the print dialog and the printer that is remembered.
 #include "editor/TFEditForm.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
+#include "config/store/WindowState.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "editor/TSynEditPrint.h"
@@ -66,9 +70,10 @@ void TFEditForm::PreparePrint() {
   p.MarginRight = cfg.RandRechts;
   p.MarginBottom = cfg.RandUnten;
   PrintMacros::TMacroNames names;
-  if (FKonfiguration)
-    names = {FKonfiguration->LNGMacroFile, FKonfiguration->LNGMacroPath,      FKonfiguration->LNGMacroDate,
-             FKonfiguration->LNGMacroTime, FKonfiguration->LNGMacroPageCount, FKonfiguration->LNGMacroPageNum};
+  if (Configured::Exists()) {
+    const TConfigTexts &t = Configured::Texts();
+    names = {t.LNGMacroFile, t.LNGMacroPath, t.LNGMacroDate, t.LNGMacroTime, t.LNGMacroPageCount, t.LNGMacroPageNum};
+  }
   const auto build = [&](const QString &text) {
     const PrintMacros::THeaderFooterParts parts = PrintMacros::Split(PrintMacros::Expand(text, names, Pathname));
     QList<TSynEditPrint::THeaderFooterItem> items;
@@ -117,9 +122,9 @@ void TFEditForm::PrintAll(bool AllPages) {
       printed = SynEditPrint->Print(printer);
     if (!printed)
       throw Exception(QString(LNGPrinterNotStarted).replace(QLatin1String("%s"), printer->printerName()));
-    if (FKonfiguration) {
-      FKonfiguration->SelectedPrinter = printer->printerName();
-      FKonfiguration->WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"), printer->printerName());
+    if (SettingsAreStored()) {
+      ProgramSettings().Fields().SelectedPrinter = printer->printerName();
+      WindowState::WriteString(QStringLiteral("Printer"), QStringLiteral("Printer"), printer->printerName());
     }
   } catch (const Exception &e) {
     ErrorMsg(e.Message);

@@ -1,6 +1,6 @@
 #include "editor/TFGotoLine.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
 #include "editor/TFSearch.h"
 #include "util/widgets/Controls.h"
 
@@ -24,14 +24,12 @@ TFGotoLine::TFGotoLine(QWidget *parent) : QDialog(parent) {
   auto *layout = new QHBoxLayout(this);
   layout->addWidget(LGoto);
   layout->addWidget(CBLinenumber, 1);
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   SetLanguage();
 }
 
 void TFGotoLine::SetLanguage() {
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(QStringLiteral("GotoLine"), this);
+  Configured::SetLanguageInForm(QStringLiteral("GotoLine"), this);
   FitFixedSize(this, QSize(183, 40));
 }
 

@@ -1,7 +1,7 @@
 #include "editor/TFGrepResults.h"
 #include "platform/MessageTexts.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
 #include "document/IDocumentHost.h"
 #include "document/TOpenDocuments.h"
 #include "editor/TFEditForm.h"
@@ -70,9 +70,9 @@ void TFGrepResults::SetLanguage() {
   LNGAborted = QStringLiteral("Abgebrochen: %d Fundstellen in %d von %d bisher durchsuchten Dateien");
   LNGAbortedOne = QStringLiteral("Abgebrochen: %d Fundstelle in %d von %d bisher durchsuchten Dateien");
   LNGLastSearched = QStringLiteral("zuletzt %s");
-  if (!FKonfiguration)
+  if (!Configured::Exists())
     return;
-  const StringList &lines = FKonfiguration->GibSprache(QStringLiteral("GrepResults"));
+  const StringList &lines = Configured::LanguageSection(QStringLiteral("GrepResults"));
   for (auto [field, key] : {std::pair{&LNGSearch, "LNGSearch"}, std::pair{&LNGStillSearching, "LNGStillSearching"},
                             std::pair{&LNGOccurrences, "LNGOccurrences"}, std::pair{&LNGOccurrence, "LNGOccurrence"},
                             std::pair{&LNGAborted, "LNGAborted"}, std::pair{&LNGAbortedOne, "LNGAbortedOne"},

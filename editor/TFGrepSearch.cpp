@@ -1,6 +1,6 @@
 #include "editor/TFGrepSearch.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
 #include "document/IDocumentHost.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFGrepResults.h"
@@ -41,8 +41,7 @@ TFGrepSearch::TFGrepSearch(QWidget *parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FGrepSearch"));
   setWindowTitle(QStringLiteral("In Dateien"));
   CreateControls();
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   SetLanguage();
 }
 
@@ -144,10 +143,8 @@ void TFGrepSearch::CreateControls() {
 }
 
 void TFGrepSearch::SetLanguage() {
-  if (FKonfiguration) {
-    FKonfiguration->SetLanguageInForm(QStringLiteral("SearchCommon"), this);
-    FKonfiguration->SetLanguageInForm(QStringLiteral("SearchInFiles"), this);
-  }
+  Configured::SetLanguageInForm(QStringLiteral("SearchCommon"), this);
+  Configured::SetLanguageInForm(QStringLiteral("SearchInFiles"), this);
   // the size follows the texts, which are longer in most languages than in German
   FitFixedSize(this, QSize(438, 364));
 }
@@ -248,10 +245,10 @@ TFSearchAbort::TFSearchAbort(QWidget *parent)
 
 void TFSearchAbort::SetLanguage() {
   LNGAbortSearch = QStringLiteral("Suche nach \"%s\" abbrechen");
-  if (!FKonfiguration)
+  if (!Configured::Exists())
     return;
-  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchAbort"), this);
-  const QString v = FKonfiguration->GibSprache(QStringLiteral("JDK-Help")).Values(QStringLiteral("LNGAbortSearch"));
+  Configured::SetLanguageInForm(QStringLiteral("SearchAbort"), this);
+  const QString v = Configured::LanguageSection(QStringLiteral("JDK-Help")).Values(QStringLiteral("LNGAbortSearch"));
   if (!v.isEmpty())
     LNGAbortSearch = v;
 }

@@ -1,6 +1,9 @@
 #include "editor/TFObjectGenerator.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "editor/TFEditForm.h"
@@ -19,17 +22,17 @@ TFObjectGenerator::TFObjectGenerator(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("FObjectGenerator"));
   FObjectGenerator = this;
   SetIndent(EditorSettings().Indent);
-  if (FKonfiguration) {
+  if (TSettingsHooks *hooks = ProgramSettings().PassHooks()) {
     // Every read of the settings hands the indentation on and rebuilds the templates.
-    auto previous = FKonfiguration->Hooks.IndentChanged;
-    FKonfiguration->Hooks.IndentChanged = [previous](int indent) {
+    auto previous = hooks->IndentChanged;
+    hooks->IndentChanged = [previous](int indent) {
       if (previous)
         previous(indent);
       if (FObjectGenerator)
         FObjectGenerator->SetIndent(indent);
     };
-    auto previousTemplates = FKonfiguration->Hooks.MakeControlStructureTemplates;
-    FKonfiguration->Hooks.MakeControlStructureTemplates = [previousTemplates] {
+    auto previousTemplates = hooks->MakeControlStructureTemplates;
+    hooks->MakeControlStructureTemplates = [previousTemplates] {
       if (previousTemplates)
         previousTemplates();
       if (FObjectGenerator)
@@ -52,31 +55,33 @@ void TFObjectGenerator::SetIndent(int Indent) {
 
 void TFObjectGenerator::SetLanguage() {
   LNGTODO = QStringLiteral("// TODO hier Quelltext einfügen");
-  if (!FKonfiguration)
+  if (!Configured::Exists())
     return;
-  FKonfiguration->SetLanguageInForm(QStringLiteral("ObjectGenerator"), this);
-  const QString value = FKonfiguration->LNGSprache.Values(QStringLiteral("LNGTODO"));
+  Configured::SetLanguageInForm(QStringLiteral("ObjectGenerator"), this);
+  const QString value = Configured::LanguageTexts().Values(QStringLiteral("LNGTODO"));
   if (!value.isEmpty())
     LNGTODO = value;
 }
 
 void TFObjectGenerator::MakeControlStructureTemplates() {
-  if (!FKonfiguration)
+  if (!SettingsAreStored())
     return;
-  FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent);
-  const QString file = FKonfiguration->Templates[9];
+  TSettingsFields &settings = ProgramSettings().Fields();
+  settings.ControlStructureTemplates = ::MakeControlStructureTemplates(settings.Indent);
+  const QString file = settings.Templates[9];
   QByteArray bytes;
   // read at every start: a refusal is a notice, no box before the window
   if (file.isEmpty() || !PlatformFiles::ReadSettingFile(file, bytes))
     return;
   const QStringList lines = SourceFile::SplitLines(SourceFile::DecodeText(bytes));
-  FKonfiguration->ControlStructureTemplates = ::MakeControlStructureTemplates(FKonfiguration->Indent, lines);
+  settings.ControlStructureTemplates = ::MakeControlStructureTemplates(settings.Indent, lines);
 }
 
 QString TFObjectGenerator::GetTemplate(const QString &FName, int Number) {
-  if (!FKonfiguration || Number <= 0 || Number > 12)
+  if (!SettingsAreStored() || Number <= 0 || Number > 12)
     return QString();
-  const QString file = FKonfiguration->Templates[Number];
+  const TSettingsFields &settings = ProgramSettings().Fields();
+  const QString file = settings.Templates[Number];
   if (file.isEmpty() || !QFileInfo::exists(file))
     return QString();
   QString text;
@@ -89,7 +94,7 @@ QString TFObjectGenerator::GetTemplate(const QString &FName, int Number) {
     return QString();
   }
   if (TFEditForm::LNGEndPrivateAttributes.isEmpty()) // no editor window has set them yet
-    TFEditForm::SetUnitTexts(&FKonfiguration->GibSprache(QStringLiteral("Editor")));
+    TFEditForm::SetUnitTexts(&Configured::LanguageSection(QStringLiteral("Editor")));
   CodeTemplates::TTemplateMacros m;
   m.EndPrivateAttributes = TFEditForm::LNGEndPrivateAttributes;
   m.EndPublicAttributes = TFEditForm::LNGEndPublicAttributes;
@@ -97,12 +102,13 @@ QString TFObjectGenerator::GetTemplate(const QString &FName, int Number) {
   m.EndPublicMethods = TFEditForm::LNGEndPublicMethods;
   m.Einrueck = Einrueck;
   m.Einrueck2 = Einrueck2;
-  m.MacroName = FKonfiguration->LNGMacroName;
-  m.MacroDate = FKonfiguration->LNGMacroDate;
-  m.MacroAuthor = FKonfiguration->LNGMacroAuthor;
+  const TConfigTexts &texts = Configured::Texts();
+  m.MacroName = texts.LNGMacroName;
+  m.MacroDate = texts.LNGMacroDate;
+  m.MacroAuthor = texts.LNGMacroAuthor;
   m.Name = FName;
   m.Date = DateToStr(QDate::currentDate());
-  m.Author = FKonfiguration->JavaAutor;
+  m.Author = settings.JavaAutor;
   return CodeTemplates::ExpandTemplate(text, m);
 }
 
@@ -112,8 +118,7 @@ void TFObjectGenerator::SBNewClass(TFEditForm *EditForm) {
   const QString className = QFileInfo(EditForm->Pathname).completeBaseName();
   QString text = GetTemplate(className, 10);
   if (text.isEmpty())
-    text =
-        CodeTemplates::NewClassSkeleton(className, Einrueck, !FKonfiguration || FKonfiguration->CommentClosingBrackets);
+    text = CodeTemplates::NewClassSkeleton(className, Einrueck, EditorSettings().CommentClosingBrackets);
   EditForm->PutText(text);
   EditForm->FrameType = 1;
   EditForm->Save(false);

@@ -1,6 +1,6 @@
 #include "editor/TFSearch.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
 #include "config/TRadioGroup.h"
 #include "editor/TSynEditEx.h"
 #include "editor/core/TSearchOptions.h"
@@ -104,19 +104,17 @@ template <class O> auto textOf(O &o, int tag) -> std::pair<decltype(&o.SearchTex
 } // namespace
 
 void ShowFolderPath(QComboBox *box, const QString &path) {
-  if (FKonfiguration)
-    FKonfiguration->ShortenPath(box, path);
+  if (Configured::Exists())
+    Configured::ShortenPath(box, path);
   else
     box->setCurrentText(path);
 }
 
-QString FolderPathOf(QComboBox *box) {
-  return (FKonfiguration ? FKonfiguration->ExtendPath(box) : box->currentText()).trimmed();
-}
+QString FolderPathOf(QComboBox *box) { return Configured::ExtendPath(box).trimmed(); }
 
 void AddFolderToHistory(QComboBox *box) {
-  if (FKonfiguration)
-    FKonfiguration->ComboBoxAddEx(box);
+  if (Configured::Exists())
+    Configured::ComboBoxAddEx(box);
   else
     ComboBoxAddToHistory(box);
 }
@@ -193,8 +191,7 @@ TFSearch::TFSearch(QWidget *parent, bool withReplace) : QDialog(parent) {
   setObjectName(withReplace ? QStringLiteral("FReplace") : QStringLiteral("FSearch"));
   setWindowTitle(withReplace ? QStringLiteral("Ersetzen") : QStringLiteral("Suchen"));
   CreateControls(withReplace);
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   if (!withReplace)
     SetLanguage();
 }
@@ -305,18 +302,17 @@ void TFSearch::SetLanguage() {
 }
 
 void TFSearch::Translate() {
-  if (!FKonfiguration)
+  if (!Configured::Exists())
     return;
-  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchCommon"), this);
-  FKonfiguration->SetLanguageInForm(QStringLiteral("SearchDialog"), this);
+  Configured::SetLanguageInForm(QStringLiteral("SearchCommon"), this);
+  Configured::SetLanguageInForm(QStringLiteral("SearchDialog"), this);
 }
 
 TFReplace::TFReplace(QWidget *parent) : TFSearch(parent, true) { SetLanguage(); }
 
 void TFReplace::Translate() {
   TFSearch::Translate();
-  if (FKonfiguration)
-    FKonfiguration->SetLanguageInForm(QStringLiteral("ReplaceDialog"), this);
+  Configured::SetLanguageInForm(QStringLiteral("ReplaceDialog"), this);
 }
 
 // ---------------------------------------------------------------- TFConfirmReplace
@@ -355,16 +351,15 @@ TFConfirmReplace::TFConfirmReplace(QWidget *parent) : QDialog(parent) {
   auto *layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addLayout(buttons);
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   SetLanguage();
 }
 
 void TFConfirmReplace::SetLanguage() {
   LNGReplaceText = QStringLiteral("\"%s\" ersetzen?");
-  if (FKonfiguration) {
-    FKonfiguration->SetLanguageInForm(QStringLiteral("ConfirmReplaceDialog"), this);
-    const QString value = FKonfiguration->LNGSprache.Values(QStringLiteral("LNGReplaceText"));
+  if (Configured::Exists()) {
+    Configured::SetLanguageInForm(QStringLiteral("ConfirmReplaceDialog"), this);
+    const QString value = Configured::LanguageTexts().Values(QStringLiteral("LNGReplaceText"));
     if (!value.isEmpty())
       LNGReplaceText = value;
   }

@@ -1,6 +1,7 @@
 #include "editor/TSynEditSearch.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsStore.h"
 #include "editor/TFSearch.h"
 #include "editor/TSynEditEx.h"
 #include "editor/core/TSearchOptions.h"
@@ -83,15 +84,15 @@ QHash<TSynEditEx *, std::shared_ptr<TSynEditSearch>> searches;
 TSearchOptions &Options() {
   if (!options) {
     options = std::make_unique<TSearchOptions>();
-    if (FKonfiguration)
-      options->Load(*FKonfiguration);
+    if (const TSettingsStore *store = ProgramSettings().Store())
+      options->Load(*store);
   }
   return *options;
 }
 
 void SaveOptions() {
-  if (options && FKonfiguration)
-    options->SaveWindow(*FKonfiguration);
+  if (TSettingsStore *store = ProgramSettings().Store(); options && store)
+    options->SaveWindow(*store);
 }
 
 TRegExSearch *RegExSearch(bool create) {

@@ -1,6 +1,9 @@
 #include "explorer/TFExplorer.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/WindowState.h"
 #include "config/store/LanguageFiles.h"
 #include "platform/Launcher.h"
 #include "document/IDocumentHost.h"
@@ -44,13 +47,8 @@ const char *const kFilters[] = {"Velmora",           "Pascal (*.pas;*.pp;*.lpr;*
 const QString kCombined =
     QLatin1String(PascalFileMasks) + QStringLiteral(";*.uml;*.jsg;*.nsd;*.jsd;*.txt;*.html;*.htm;*.java");
 
-int ReadInt(const QString &key, int def) {
-  return FKonfiguration ? FKonfiguration->ReadIntegerU(kSection, key, def) : def;
-}
-void WriteInt(const QString &key, int value) {
-  if (FKonfiguration)
-    FKonfiguration->WriteIntegerU(kSection, key, value);
-}
+int ReadInt(const QString &key, int def) { return WindowState::ReadInteger(kSection, key, def); }
+void WriteInt(const QString &key, int value) { WindowState::WriteInteger(kSection, key, value); }
 
 // Archives are no folders here: the desktop's program opens them.
 bool IsArchive(const QString &path) {
@@ -231,30 +229,24 @@ TFExplorer::TFExplorer(QWidget *AOwner) : TFFormular(AOwner) {
   TBBack->setEnabled(false);
   ToMainPanel();
   SetLanguage();
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
 }
 
 void TFExplorer::ReadSettings() {
   Splitter->setSizes({ReadInt(QStringLiteral("PLeft.Width"), 200), 600});
   SplitterBottom->setSizes({std::max(50, ReadInt(QStringLiteral("PTreeView.Width"), 200)), 600});
-  const bool visible =
-      FKonfiguration ? FKonfiguration->ReadBoolU(kSection, QStringLiteral("PTreeView.Visible"), true) : true;
-  PTreeView->setVisible(visible);
+  PTreeView->setVisible(WindowState::ReadBool(kSection, QStringLiteral("PTreeView.Visible"), true));
   StringList favorites;
-  if (FKonfiguration)
-    FKonfiguration->ReadStrings(kSection, QStringLiteral("Favorites"), favorites);
+  WindowState::ReadStrings(kSection, QStringLiteral("Favorites"), favorites);
   for (int i = 0; i < favorites.Count(); ++i)
     CBFavorites->addItem(favorites[i]);
 }
 
 void TFExplorer::SaveFavorites() {
-  if (!FKonfiguration)
-    return;
   StringList favorites;
   for (int i = 0; i < CBFavorites->count(); ++i)
     favorites.Add(CBFavorites->itemText(i));
-  FKonfiguration->SaveStrings(kSection, QStringLiteral("Favorites"), favorites);
+  WindowState::SaveStrings(kSection, QStringLiteral("Favorites"), favorites);
 }
 
 void TFExplorer::New(const QString &Folder, const QString &State) {
@@ -324,8 +316,7 @@ bool TFExplorer::TreeShown() const { return !PTreeView->isHidden(); }
 
 void TFExplorer::SetTreeShown(bool shown) {
   PTreeView->setVisible(shown);
-  if (FKonfiguration)
-    FKonfiguration->WriteBoolU(kSection, QStringLiteral("PTreeView.Visible"), shown);
+  WindowState::WriteBool(kSection, QStringLiteral("PTreeView.Visible"), shown);
   if (shown)
     StShellTreeView->SelectFolder(StShellListView->RootFolder());
 }
@@ -484,7 +475,7 @@ void TFExplorer::SetFontSize(int Delta) {
 }
 
 void TFExplorer::SetLanguage() {
-  if (!FKonfiguration)
+  if (!Configured::Exists())
     return;
   // the German names first, so a language without filter names shows them
   const int filter = CBFilter->currentIndex();
@@ -493,8 +484,8 @@ void TFExplorer::SetLanguage() {
   CBFilter->addItems(FilterEntries());
   CBFilter->setCurrentIndex(filter);
   CBFilter->blockSignals(blocked);
-  FKonfiguration->SetLanguageInForm(kSection, this);
-  const StringList &t = FKonfiguration->LNGSprache;
+  Configured::SetLanguageInForm(kSection, this);
+  const StringList &t = Configured::LanguageTexts();
   TShellTexts texts;
   const auto take = [&t](const char *key, QString &field) {
     const QString v = t.Values(QLatin1String(key));
@@ -508,7 +499,7 @@ void TFExplorer::SetLanguage() {
   take("LNGAttributesCol", texts.AttributesCol);
   take("LNGFileFolder", texts.FileFolder);
   take("LNGFile", texts.File);
-  texts.Locale = InterfaceLocale(FKonfiguration->Languagefile);
+  texts.Locale = InterfaceLocale(ProgramSettings().Fields().Languagefile);
   StShellListView->SetTexts(texts);
   LNGMoveToTrash = QStringLiteral("Sollen %s in den Papierkorb verschoben werden?");
   LNGItems = QStringLiteral("%d Elemente");

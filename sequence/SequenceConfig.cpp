@@ -1,6 +1,8 @@
 #include "sequence/SequenceConfig.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
 #include "sequence/core/TSequenceDiagram.h"
 
 namespace SequenceConfig {
@@ -18,60 +20,51 @@ QFont &DefaultFont() {
 } // namespace
 
 QFont SequenceFont() {
-  if (!FKonfiguration)
+  if (!SettingsAreStored())
     return DefaultFont();
-  QFont f = FKonfiguration->SequenceFont;
+  QFont f = ProgramSettings().Fields().SequenceFont;
   if (f.pointSize() < 5)
     f.setPointSize(4);
   return f;
 }
 
 void SetSequenceFont(const QFont &font) {
-  if (FKonfiguration)
-    FKonfiguration->SequenceFont = font;
+  if (SettingsAreStored())
+    ProgramSettings().Fields().SequenceFont = font;
   else
     DefaultFont() = font;
 }
 
 TColor FillingColor(TColor background) {
-  if (!FKonfiguration)
+  if (!SettingsAreStored())
     return 65535;
-  return FKonfiguration->SDNoFilling ? background : FKonfiguration->SDFillingcolor;
+  const TSequenceDiagramSettings &s = SequenceDiagramSettings();
+  return s.SDNoFilling ? background : s.SDFillingcolor;
 }
 
 void Colors(TColor &background, TColor &foreground) {
-  if (!FKonfiguration || Configured::SystemStyle()) {
+  if (!Configured::Exists() || Configured::SystemStyle()) {
     background = clWhite;
     foreground = clBlack;
     return;
   }
-  background = TFKonfiguration::StylePanelColor();
-  foreground = FKonfiguration->DarkTextColor();
+  background = Configured::PanelColor();
+  foreground = Configured::DarkTextColor(clBlack);
 }
 
-TColor CanvasColor() {
-  return !FKonfiguration || Configured::SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor();
-}
+TColor CanvasColor() { return !Configured::Exists() || Configured::SystemStyle() ? clWhite : Configured::PanelColor(); }
 
-int ShadowWidth() { return FKonfiguration ? FKonfiguration->ShadowWidth : 3; }
+int ShadowWidth() { return ProgramSettings().Fields().ShadowWidth; }
 
-void ShowConfiguration() {
-  if (FKonfiguration)
-    FKonfiguration->ShowModalAt(5); // the sequence-diagram page
-}
+void ShowConfiguration() { Configured::ShowConfigurationPage(5); } // the sequence-diagram page
 
-QString InvalidFileFormat() {
-  return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
-}
+QString InvalidFileFormat() { return Configured::Texts().LNGInvalidFileFormat; }
 
 QString SequenceDiagramName() {
-  if (FKonfiguration && !FKonfiguration->LNGSequenceDiagram.isEmpty())
-    return FKonfiguration->LNGSequenceDiagram;
-  return QStringLiteral("Sequenzdiagramm");
+  const QString &text = Configured::Texts().LNGSequenceDiagram;
+  return Configured::Exists() && !text.isEmpty() ? text : QStringLiteral("Sequenzdiagramm");
 }
 
-QString FileAlreadyExists() {
-  return FKonfiguration ? FKonfiguration->LNGFileAlreadyExists : TConfigTexts().LNGFileAlreadyExists;
-}
+QString FileAlreadyExists() { return Configured::Texts().LNGFileAlreadyExists; }
 
 } // namespace SequenceConfig

@@ -56,7 +56,7 @@ TFFileStructure::TFFileStructure(QWidget *parent) : TDockableForm(QStringLiteral
   TVFileStructure->viewport()->installEventFilter(this);
 
   if (auto *main = qobject_cast<TFJava *>(parent))
-    main->AddToolWindow(this, Qt::RightDockWidgetArea);
+    main->Docking.AddToolWindow(this, Qt::RightDockWidgetArea);
   hide();
   SetLanguage();
   LoadWindow();

@@ -65,26 +65,6 @@ MenuUpdateLock::~MenuUpdateLock() {
     j_->EnableUpdateMenuItems();
 }
 
-namespace {
-
-// The font button: a left press enlarges, any other press reduces.
-class TFontButtonFilter : public QObject {
-public:
-  using QObject::QObject;
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::MouseButtonPress) {
-      auto *b = qobject_cast<QToolButton *>(watched);
-      if (b && b->isEnabled() && FJava) {
-        FJava->TBFontMouseDown(static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton);
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-};
-
-} // namespace
-
 TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   FJava = this;
   SetDocumentHost(this);
@@ -95,12 +75,9 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   setAcceptDrops(true);
   resize(800, 600);
 
-  CreateMenus();
-  CreateToolBar();
-  ConnectKindCommands();
+  Menus.Create();
   BindSourceEditorToDiagrams();
   UseFolderDialogForDiagrams(this);
-  DisableCommandsNotBuilt();
 
   auto *client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientPanel"));
@@ -117,6 +94,12 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   MainPanel->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(MainPanel, 1);
   setCentralWidget(client);
+  Docs.WindowMenu = Menus.MIWindow;
+  Docs.CaptionChanged = [this] { UpdateCaption(); };
+  Docs.TabMarkedModified = [this] {
+    Menus.MISave->setEnabled(true);
+    Menus.TBSave->setEnabled(true);
+  };
 
   connect(myTabBar, &QTabBar::tabBarClicked, this, [this](int) {
     // The click selects first; the switch follows once the selection has changed.
@@ -125,12 +108,12 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   connect(myTabBar, &TTabBar::TabCloseClicked, this, &TFJava::myTabBarTabClosed);
   connect(myTabBar, &TTabBar::TabDoubleClicked, this, [this](int) { myTabBarDblClick(); });
   connect(MainPanel, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-    if (!w || arranging_)
+    if (!w || Docs.Arranging)
       return;
     if (auto *f = qobject_cast<TFFormular *>(w->widget()); f && f != ActiveTDIChild)
       f->FormMouseActivate();
   });
-  myTabBarColorize();
+  Docs.myTabBarColorize();
 
   TDIFormsList.clear();
   TimerStatus = 0;
@@ -144,7 +127,7 @@ TFJava::TFJava(QWidget *parent) : QMainWindow(parent) {
   EditorAgeTimer->setInterval(1000);
   connect(EditorAgeTimer, &QTimer::timeout, this, &TFJava::EditorAgeTimerTimer);
   EditorAgeTimer->start();
-  SetupDockSites();
+  Docking.SetupDockSites();
   InstallIdleHandler();
 
   SetLanguage();
@@ -175,7 +158,6 @@ TFJava::~TFJava() {
 }
 
 void TFJava::SetLanguage() {
-  const QString oldTextMark = QStringLiteral(" (") + LNGTextTab + u')';
   ShellConfig::SetLanguageInForm(this, QStringLiteral("Korvane"));
   LNGSaveAs = QStringLiteral("Speichern unter");
   LNGOpenFile = QStringLiteral("Öffne Datei");
@@ -189,7 +171,7 @@ void TFJava::SetLanguage() {
   LNGInvalidClassname = QStringLiteral("Ungültiger Klassenname");
   LNGBlockedInternet = QStringLiteral("Internet gesperrt!");
   LNGQuitStopped = QStringLiteral("Velmora bleibt geöffnet: %s ist nicht gespeichert.");
-  LNGTextTab = QStringLiteral("Text");
+  QString textTab = QStringLiteral("Text");
   LNGNewNotSaved = QStringLiteral("%s ist neu und nicht gespeichert. Speichern?");
   // The documents' questions about their files changed on disk, German first.
   QString *const diskTexts[] = {&TFFormular::LNGFileChangedOnDisk, &TFFormular::LNGFileDeletedOnDisk,
@@ -218,7 +200,7 @@ void TFJava::SetLanguage() {
                {&LNGInvalidClassname, "LNGInvalidClassname"},
                {&LNGBlockedInternet, "LNGBlockedInternet"},
                {&LNGQuitStopped, "LNGQuitStopped"},
-               {&LNGTextTab, "LNGTextTab"},
+               {&textTab, "LNGTextTab"},
                {&LNGNewNotSaved, "LNGNewNotSaved"},
                {&TFFormular::LNGFileChangedOnDisk, "LNGFileChangedOnDisk"},
                {&TFFormular::LNGFileDeletedOnDisk, "LNGFileDeletedOnDisk"},
@@ -232,274 +214,8 @@ void TFJava::SetLanguage() {
       *t.field = v;
   }
   // The text tabs of diagrams take the mark of the new language.
-  const QString textMark = QStringLiteral(" (") + LNGTextTab + u')';
-  if (myTabBar && textMark != oldTextMark) {
-    for (int i = 0; i < myTabBar->count(); ++i)
-      if (const QString caption = myTabBar->tabText(i); caption.endsWith(oldTextMark))
-        myTabBar->setTabText(i, caption.chopped(oldTextMark.size()) + textMark);
-    const QList<QAction *> entries = MIWindow->actions();
-    for (int k = FixedWindowItems; k < entries.size(); ++k)
-      if (const QString caption = entries[k]->text(); caption.endsWith(oldTextMark))
-        entries[k]->setText(caption.chopped(oldTextMark.size()) + textMark);
-  }
+  Docs.SetTextTabWord(textTab);
   UpdateCaption();
-}
-
-// --- menus and tool bar ---
-
-namespace {
-// A menu item; the shortcut is written with the program's key names ("Strg+Umsch+Z").
-QAction *Item(QWidget *owner, QMenu *menu, const char *name, const QString &caption, const char *shortcut = nullptr) {
-  auto *a = new QAction(caption, owner);
-  a->setObjectName(QString::fromLatin1(name));
-  if (shortcut)
-    a->setShortcut(ShellConfig::ShortCut(QString::fromUtf8(shortcut)));
-  menu->addAction(a);
-  return a;
-}
-QMenu *Menu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name, const QString &caption) {
-  auto *m = new QMenu(caption, owner);
-  m->setObjectName(QString::fromLatin1(name));
-  m->menuAction()->setObjectName(QString::fromLatin1(name));
-  if (parentMenu)
-    parentMenu->addMenu(m);
-  else
-    bar->addMenu(m);
-  return m;
-}
-} // namespace
-
-void TFJava::CreateMenus() {
-  QMenuBar *bar = menuBar();
-  bar->setObjectName(QStringLiteral("MainMenu"));
-
-  MIFile = Menu(this, nullptr, bar, "MIFile", QStringLiteral("&Datei"));
-  MINew = Menu(this, MIFile, bar, "MINew", QStringLiteral("&Neu"));
-  MINewPascal = Item(this, MINew, "MINewPascal", QStringLiteral("&Pascal"), "Strg+N");
-  MINewText = Item(this, MINew, "MINewText", QStringLiteral("&Text"));
-  MINewHtml = Item(this, MINew, "MINewHtml", QStringLiteral("&Html"));
-  MINew->addSeparator();
-  MINewClass = Item(this, MINew, "MINewClass", QStringLiteral("&Klasse"));
-  MINewStructogram = Item(this, MINew, "MINewStructogram", QStringLiteral("&Struktogramm"));
-  MINewSequencediagram = Item(this, MINew, "MINewSequencediagram", QStringLiteral("S&equenzdiagramm"));
-  MIOpen = Item(this, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Strg+O");
-  MIReopen = Menu(this, MIFile, bar, "MIReopen", QStringLiteral("Neu &öffnen"));
-  MIFile->addSeparator();
-  MISave = Item(this, MIFile, "MISave", QStringLiteral("&Speichern"), "Strg+S");
-  MISaveAs = Item(this, MIFile, "MISaveAs", QStringLiteral("Speichern &unter..."));
-  MIClose = Item(this, MIFile, "MIClose", QStringLiteral("S&chließen"), "Strg+F4");
-  MIExport = Item(this, MIFile, "MIExport", QStringLiteral("E&xportieren"));
-  MIFile->addSeparator();
-  MIPrint = Item(this, MIFile, "MIPrint", QStringLiteral("&Drucken"), "Strg+P");
-  MIPrintSetup = Item(this, MIFile, "MIPrintSetup", QStringLiteral("Drucker&einrichtung"));
-  MIFile->addSeparator();
-  MIExit = Item(this, MIFile, "MIExit", QStringLiteral("&Beenden"), "Strg+Q");
-
-  MIEdit = Menu(this, nullptr, bar, "MIEdit", QStringLiteral("B&earbeiten"));
-  MIUndo = Item(this, MIEdit, "MIUndo", QStringLiteral("&Rückgängig"), "Strg+Z");
-  MIRedo = Item(this, MIEdit, "MIRedo", QStringLiteral("&Widerrufen"));
-  MIEdit->addSeparator();
-  MICut = Item(this, MIEdit, "MICut", QStringLiteral("&Ausschneiden"), "Strg+X");
-  MICopyMenu = Menu(this, MIEdit, bar, "MICopy", QStringLiteral("&Kopieren"));
-  MICopy = MICopyMenu->menuAction();
-  MICopyNormal = Item(this, MICopyMenu, "MICopyNormal", QStringLiteral("&Normal"), "Strg+C");
-  MICopyRTF = Item(this, MICopyMenu, "MICopyRTF", QStringLiteral("&RTF"), "Strg+Alt+C");
-  MICopyRtfNumbered = Item(this, MICopyMenu, "MICopyRtfNumbered", QStringLiteral("RTF n&ummeriert"));
-  MICopyHTML = Item(this, MICopyMenu, "MICopyHTML", QStringLiteral("&HTML"));
-  MICopyHTMLAsText = Item(this, MICopyMenu, "MICopyHTMLAsText", QStringLiteral("HTML als &Text"));
-  MICopyNumbered = Item(this, MICopyMenu, "MICopyNumbered", QStringLiteral("Nu&mmeriert"));
-  MIPaste = Item(this, MIEdit, "MIPaste", QStringLiteral("&Einfügen"), "Strg+V");
-  MIEdit->addSeparator();
-  MISearch = Item(this, MIEdit, "MISearch", QStringLiteral("&Suchen"), "Strg+F");
-  MISearchAgain = Item(this, MIEdit, "MISearchAgain", QStringLiteral("Weitersuc&hen"), "F3");
-  MIReplace = Item(this, MIEdit, "MIReplace", QStringLiteral("Erset&zen"), "Strg+R");
-  MISearchInFiles = Item(this, MIEdit, "MISearchInFiles", QStringLiteral("&In Dateien ..."));
-  MIEdit->addSeparator();
-  MIUnindent = Item(this, MIEdit, "MIUnindent", QStringLiteral("Ausr&ücken"));
-  MIIndent = Item(this, MIEdit, "MIIndent", QStringLiteral("Ei&nrücken"));
-  MIStructuredIndent =
-      Item(this, MIEdit, "MIStructuredIndent", QStringLiteral("Strukturiert einrü&cken"), "Strg+Alt+I");
-  MIStructuredIndent->setVisible(false);
-  MICommentOnOff = Item(this, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommen&tieren"), "Strg+K");
-  MIEdit->addSeparator();
-  MIGotoLine = Item(this, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Strg+G");
-  MIUnicode = Item(this, MIEdit, "MIUnicode", QStringLiteral("Unic&ode einfügen"));
-  // These three are set when the window is created rather than with the form.
-  MIRedo->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+Z")));
-  MIUnindent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+U")));
-  MIIndent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+I")));
-
-  MIUML = Menu(this, nullptr, bar, "MIUML", QStringLiteral("&UML"));
-  MINewUML = Item(this, MIUML, "MINewUML", QStringLiteral("&Neu"));
-  MINewUMLClass = Item(this, MIUML, "MINewUMLClass", QStringLiteral("Neue &Klasse"));
-  MIClassOpen = Item(this, MIUML, "MIClassOpen", QStringLiteral("Klasse ö&ffnen"));
-  MIClassEditor = Item(this, MIUML, "MIClassEditor", QStringLiteral("Klasse &bearbeiten"));
-  MINewComment = Item(this, MIUML, "MINewComment", QStringLiteral("Neuer K&ommentar"));
-  MINewLayout = Item(this, MIUML, "MINewLayout", QStringLiteral("Neu &layouten"));
-  MIRefresh = Item(this, MIUML, "MIRefresh", QStringLiteral("&Aktualisieren"));
-  MIDiagramFromOpenFiles = Item(this, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("&Diagramm aus Dateien"));
-  MIDiagramFromFolder = Item(this, MIUML, "MIDiagramFromFolder", QStringLiteral("Diagramm aus O&rdner..."));
-  MIUMLCreateSequencediagram =
-      Item(this, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("&Erzeuge Sequenzdiagramm"));
-  MISaveAsPicture = Item(this, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild &speichern..."));
-
-  MITools = Menu(this, nullptr, bar, "MITools", QStringLiteral("&Tools"));
-  MICompare = Item(this, MITools, "MICompare", QStringLiteral("&Textvergleich"));
-
-  MIWindow = Menu(this, nullptr, bar, "MIWindow", QStringLiteral("&Fenster"));
-  MIMessages = Item(this, MIWindow, "MIMessages", QStringLiteral("Mel&dungen ein/aus"), "Strg+M");
-  MIFileStructure = Item(this, MIWindow, "MIFileStructure", QStringLiteral("S&truktur ein/aus"), "Strg+D");
-  MIExplorer = Item(this, MIWindow, "MIExplorer", QStringLiteral("&Explorer"), "Strg+E");
-  MIWindow->addSeparator();
-  MIFont = Item(this, MIWindow, "MIFont", QStringLiteral("&Schriftart"));
-  MIConfiguration = Item(this, MIWindow, "MIConfiguration", QStringLiteral("&Konfiguration"));
-  MIWindow->addSeparator();
-  MIMaximized = Item(this, MIWindow, "MIMaximized", QStringLiteral("&Maximieren"));
-  MICascade = Item(this, MIWindow, "MICascade", QStringLiteral("Ü&berlappend"));
-  MITileVertical = Item(this, MIWindow, "MITileVertical", QStringLiteral("&Nebeneinander"));
-  MITileHorizontal = Item(this, MIWindow, "MITileHorizontal", QStringLiteral("&Untereinander"));
-  MIWindow->addSeparator();
-
-  MIHelp = Menu(this, nullptr, bar, "MIHelp", QStringLiteral("&Hilfe"));
-  MIWebsite = Item(this, MIHelp, "MIWebsite", QStringLiteral("&Website"));
-  MIUpdate = Item(this, MIHelp, "MIUpdate", QStringLiteral("&Update"));
-  MIAbout = Item(this, MIHelp, "MIAbout", QStringLiteral("Inf&o"));
-
-  connect(MINewPascal, &QAction::triggered, this, [this] { MINewClick(1); });
-  connect(MINewText, &QAction::triggered, this, [this] { MINewClick(2); });
-  connect(MINewHtml, &QAction::triggered, this, [this] { MINewClick(3); });
-  connect(MINewSequencediagram, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
-  connect(MIOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
-  connect(MISave, &QAction::triggered, this, &TFJava::MISaveClick);
-  connect(MISaveAs, &QAction::triggered, this, &TFJava::MISaveAsClick);
-  connect(MIExport, &QAction::triggered, this, &TFJava::MIExportClick);
-  connect(MINewStructogram, &QAction::triggered, this, &TFJava::SBStructogramClick);
-  connect(MIClose, &QAction::triggered, this, &TFJava::MICloseClick);
-  connect(MIPrint, &QAction::triggered, this, [this] {
-    if (TFFormular *f = getActiveForm(); f && PreparePrint())
-      f->Print();
-  });
-  connect(MIPrintSetup, &QAction::triggered, this, [this] {
-    // Also without a default printer: the dialog offers the printers there are and a PDF file.
-    QPrintDialog dlg(Printer(), this);
-    if (dlg.exec() == QDialog::Accepted && !Printer()->printerName().isEmpty())
-      ShellConfig::WriteStringU(QStringLiteral("Printer"), QStringLiteral("Printer"), Printer()->printerName());
-  });
-  connect(MIExit, &QAction::triggered, this, [this] {
-    DisableUpdateMenuItems();
-    if (!close())
-      EnableUpdateMenuItems();
-  });
-  const auto toActive = [this](void (TFFormular::*op)()) {
-    return [this, op] {
-      if (TFFormular *f = getActiveForm())
-        (f->*op)();
-    };
-  };
-  connect(MIUndo, &QAction::triggered, this, toActive(&TFFormular::Undo));
-  connect(MIRedo, &QAction::triggered, this, toActive(&TFFormular::Redo));
-  connect(MICut, &QAction::triggered, this, toActive(&TFFormular::CutToClipboard));
-  connect(MICopyNormal, &QAction::triggered, this, toActive(&TFFormular::CopyToClipboard));
-  connect(MIPaste, &QAction::triggered, this, toActive(&TFFormular::PasteFromClipboard));
-  connect(MISearch, &QAction::triggered, this, toActive(&TFFormular::Search));
-  connect(MISearchAgain, &QAction::triggered, this, toActive(&TFFormular::SearchAgain));
-  connect(MIReplace, &QAction::triggered, this, toActive(&TFFormular::Replace));
-  connect(MIGotoLine, &QAction::triggered, this, &TFJava::MIGotoLineClick);
-  connect(MIUnicode, &QAction::triggered, this, &TFJava::MIUnicodeClick);
-  connect(MISearchInFiles, &QAction::triggered, this, &TFJava::MISearchInFilesClick);
-  connect(MICompare, &QAction::triggered, this, &TFJava::MICompareClick);
-  connect(MIExplorer, &QAction::triggered, this, &TFJava::MIExplorerClick);
-  connect(MIFont, &QAction::triggered, this, &TFJava::MIFontClick);
-  connect(MIConfiguration, &QAction::triggered, this, &TFJava::MIConfigurationClick);
-  connect(MIMaximized, &QAction::triggered, this, &TFJava::MIMaximizedClick);
-  connect(MICascade, &QAction::triggered, this, &TFJava::MICascadeClick);
-  connect(MITileVertical, &QAction::triggered, this, &TFJava::MITileVerticalClick);
-  connect(MITileHorizontal, &QAction::triggered, this, &TFJava::MITileHorizontalClick);
-  connect(MIAbout, &QAction::triggered, this, &TFJava::MIAboutClick);
-  connect(MIUpdate, &QAction::triggered, this, &TFJava::MIUpdateClick);
-  connect(MIWebsite, &QAction::triggered, this, [this] { CallHelp(ShellConfig::WebsiteAddress()); });
-}
-
-void TFJava::DisableCommandsNotBuilt() {
-  // Visible but disabled until their windows are part of the program, so a click never seems to
-  // do nothing; the menu enabling leaves them alone. Every command is built at present.
-}
-
-void TFJava::CreateToolBar() {
-  MainToolBar = addToolBar(QStringLiteral("MainToolBar"));
-  MainToolBar->setObjectName(QStringLiteral("MainToolBar"));
-  MainToolBar->setMovable(false);
-  // The tool bar is always there: no context menu offers to hide it under its object name.
-  MainToolBar->toggleViewAction()->setVisible(false);
-  MainToolBar->setIconSize(QSize(18, 18));
-  const auto button = [this](const char *name, const QString &hint) {
-    auto *a = new QAction(this);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setText(hint); // also the tool tip, so translating the text translates the hint
-    MainToolBar->addAction(a);
-    return a;
-  };
-  TBOpen = button("TBOpen", QStringLiteral("Öffnen"));
-  TBSave = button("TBSave", QStringLiteral("Speichern"));
-  TBSaveAll = button("TBSaveAll", QStringLiteral("Alles speichern"));
-  TBRedo = button("TBRedo", QStringLiteral("Widerrufen"));
-  TBUndo = button("TBUndo", QStringLiteral("Rückgängig"));
-  TBFont = button("TBFont", QStringLiteral("Schrift größer (linke Maustaste) oder kleiner (rechte)"));
-  TBDiagramFromOpenFiles = button("TBDiagramFromOpenFiles", QStringLiteral("Diagramm aus geöffneten Dateien"));
-  TBMessages = button("TBMessages", QStringLiteral("Meldungen ein/aus"));
-  TBNew = button("TBNew", QStringLiteral("Neue Pascal-Datei"));
-  TBClass = button("TBClass", QStringLiteral("Neue Klasse"));
-  TBStructogram = button("TBStructogram", QStringLiteral("Neues Struktogramm"));
-  TBSequence = button("TBSequence", QStringLiteral("Neues Sequenzdiagramm"));
-  if (QWidget *w = MainToolBar->widgetForAction(TBFont))
-    w->installEventFilter(new TFontButtonFilter(this));
-  connect(TBOpen, &QAction::triggered, this, &TFJava::MIOpenClick);
-  connect(TBSave, &QAction::triggered, this, &TFJava::MISaveClick);
-  connect(TBSaveAll, &QAction::triggered, this, &TFJava::MISaveAllClick);
-  connect(TBUndo, &QAction::triggered, MIUndo, &QAction::trigger);
-  connect(TBRedo, &QAction::triggered, MIRedo, &QAction::trigger);
-  connect(TBNew, &QAction::triggered, this, [this] { MINewClick(1); });
-  connect(TBStructogram, &QAction::triggered, this, &TFJava::SBStructogramClick);
-  connect(TBSequence, &QAction::triggered, this, &TFJava::MINewSequencediagramClick);
-  ApplyImages(false);
-}
-
-void TFJava::ApplyImages(bool dark) {
-  if (!DMImages)
-    return;
-  const struct {
-    QAction *a;
-    TImage image;
-  } images[] = {{TBOpen, TImage::Open},
-                {TBSave, TImage::Save},
-                {TBSaveAll, TImage::SaveAll},
-                {TBRedo, TImage::Redo},
-                {TBUndo, TImage::Undo},
-                {TBFont, TImage::Font},
-                {TBDiagramFromOpenFiles, TImage::DiagramFromOpenFiles},
-                {TBMessages, TImage::Messages},
-                {TBNew, TImage::New},
-                {TBClass, TImage::Class},
-                {TBStructogram, TImage::Structogram},
-                {TBSequence, TImage::Sequence},
-                {MIOpen, TImage::Open},
-                {MISave, TImage::Save},
-                {MIPrint, TImage::Print},
-                {MIUndo, TImage::Undo},
-                {MIRedo, TImage::Redo},
-                {MICut, TImage::Cut},
-                {MICopyNormal, TImage::Copy},
-                {MIPaste, TImage::Paste},
-                {MISearch, TImage::Search},
-                {MIIndent, TImage::Indent},
-                {MIUnindent, TImage::Unindent},
-                {MICommentOnOff, TImage::Comment},
-                {MIFont, TImage::Font},
-                {MIConfiguration, TImage::Configuration},
-                {MIAbout, TImage::Help}};
-  for (const auto &i : images)
-    if (i.a)
-      i.a->setIcon(DMImages->Icon(i.image, dark));
 }
 
 // --- start-up and shutdown ---
@@ -525,7 +241,7 @@ void TFJava::Init() {
   if (!style.isEmpty() && style != QLatin1String("Windows"))
     ChangeStyle(style);
   else
-    ApplyImages(ShellConfig::isDark());
+    Menus.ApplyImages(ShellConfig::isDark());
   SetPosition();
   ReadHistory();
   ShellConfig::CreateLauncher();
@@ -590,7 +306,7 @@ void TFJava::OpenFiles() {
   if (panelShown)
     MainPanel->hide();
   try {
-    ShowToolWindows();
+    Docking.ShowToolWindows();
     // The files open behind one another: each editor keeps its text and builds its window when
     // it comes to the front; the one in front at the end builds it now.
     opensBehind_ = true;
@@ -612,15 +328,15 @@ void TFJava::OpenFiles() {
     opensBehind_ = false;
     if (ActiveTDIChild && ActiveTDIChild->ViewDeferred())
       ActiveTDIChild->OpenWindow();
-    LayoutDockPanels();
+    Docking.LayoutDockPanels();
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   } catch (const std::exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFJava.OpenFiles"));
   }
   opensBehind_ = false;
-  if (historyToWrite_)
-    WriteFileHistory();
+  if (History.ToWrite)
+    History.WriteFileHistory();
   if (panelShown)
     MainPanel->show();
   UnlockFormUpdate(this);
@@ -659,7 +375,10 @@ bool TFJava::FormCloseQuery() {
   if (closing_)
     return true;
   closing_ = true;
-  keptOpenByUser_ = false;
+  Saving.KeptOpenByUser = false;
+  // A Save As on the way out shows its document: a stopped quit leaves in front the one the user
+  // had there, or the one that keeps the program open.
+  const QPointer<TFFormular> front(ActiveTDIChild);
   DisableUpdateMenuItems();
   disconnect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems);
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
@@ -668,8 +387,14 @@ bool TFJava::FormCloseQuery() {
   QCoreApplication::processEvents();
   // The program stays open, and says which documents keep it: documents whose changes the user
   // gave up hold them still and are modified again.
-  const auto stay = [this](const QList<TFFormular *> &keeping) {
+  const auto stay = [this, front](const QList<TFFormular *> &keeping) {
     closing_ = false;
+    if (ActiveTDIChild != front && !keeping.contains(ActiveTDIChild)) {
+      if (front && TDIFormsList.contains(front))
+        front->OpenWindow();
+      else if (!keeping.isEmpty() && TDIFormsList.contains(keeping.first()))
+        keeping.first()->OpenWindow();
+    }
     for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
       if (f->ChangesGivenUp) {
         f->ChangesGivenUp = false;
@@ -678,7 +403,7 @@ bool TFJava::FormCloseQuery() {
     QStringList names;
     // Who chose to stay need not be told that the program stays.
     for (TFFormular *f : keeping)
-      if (TDIFormsList.contains(f) && !keptOpenByUser_)
+      if (TDIFormsList.contains(f) && !Saving.KeptOpenByUser)
         names << f->Pathname;
     if (!names.isEmpty())
       MessageDlg(QString(LNGQuitStopped).replace(QLatin1String("%s"), names.join(QStringLiteral(", "))),
@@ -712,7 +437,7 @@ bool TFJava::FormCloseQuery() {
   for (int i = TDIFormsList.size() - 1; i >= 0; --i)
     if (i < TDIFormsList.size())
       TDIFormsList[i]->Close();
-  SaveToolWindows();
+  Docking.SaveToolWindows();
   if (FClassEditor)
     FClassEditor->SaveWindow();
   ShellConfig::SaveAll();
@@ -723,7 +448,7 @@ void TFJava::resizeEvent(QResizeEvent *event) { QMainWindow::resizeEvent(event);
 
 void TFJava::UpdateCaption() {
   TFFormular *f = ActiveTDIChild && TDIFormsList.contains(ActiveTDIChild) ? ActiveTDIChild : getSelectedTabForm();
-  caption_ = f && !f->Pathname.isEmpty() ? QStringLiteral("Velmora - ") + f->Pathname + TextTabMark(f, f->Pathname)
+  caption_ = f && !f->Pathname.isEmpty() ? QStringLiteral("Velmora - ") + f->Pathname + Docs.TextTabMark(f, f->Pathname)
                                          : QStringLiteral("Velmora");
   if (windowTitle() != caption_)
     setWindowTitle(caption_);
@@ -740,58 +465,29 @@ void TFJava::changeEvent(QEvent *event) {
 
 // --- menu enabling ---
 
-void TFJava::DisableUpdateMenuItems() { ++UpdateMenuItemsCount; }
-
 void TFJava::EnableUpdateMenuItems() {
-  if (UpdateMenuItemsCount > 0)
-    --UpdateMenuItemsCount;
-  if (UpdateMenuItemsCount == 0)
+  if (Menus.Release())
     UpdateMenuItems();
 }
 
 void TFJava::RunButtonToStop(bool) { UpdateMenuItems(); }
 
 void TFJava::UpdateMenuItems() {
-  if (UpdateMenuItemsCount > 0)
+  if (Menus.Held())
     return;
   EditorForm = nullptr;
   ActiveTDIChild = getSelectedTabForm();
   UpdateCaption();
-  const int t = GetActiveFormTag();
-  const int c = myTabBar ? myTabBar->count() : 0;
-  bool E = false;
-  if (t == 1) {
+  TMenuState state;
+  state.Tag = GetActiveFormTag();
+  state.Tabs = myTabBar ? myTabBar->count() : 0;
+  if (state.Tag == 1) {
     EditorForm = SourceEditor(ActiveTDIChild);
-    E = EditorForm && EditorForm->Editor;
+    state.Editor = EditorForm && EditorForm->Editor;
   }
-  const auto set = [](QAction *a, bool on) {
-    if (a && a->isEnabled() != on)
-      a->setEnabled(on);
-  };
-  const auto in = [t](std::initializer_list<int> tags) {
-    for (int x : tags)
-      if (x == t)
-        return true;
-    return false;
-  };
-  if (t == 9 || c == 0)
-    for (QAction *a : {MIRedo, MIUndo, MICut, MICopy, MIPaste, TBRedo, TBUndo})
-      set(a, false);
-  set(MISave, in({1, 2, 4, 11, 14}));
-  set(TBSave, MISave->isEnabled());
-  set(MISaveAs, in({1, 2, 11, 14}));
-  for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
-    set(a, c > 0);
-  set(MIExport, activeTool_ < 0 && ActiveTDIChild && ActiveTDIChild->CanExport());
-  for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
-    set(a, E || t == 4);
-  const bool unicode = E && EditorForm->Document->Encoding != QLatin1String("ANSI");
-  set(MIUnicode, unicode);
-  if (MIUnicode->isVisible() != unicode)
-    MIUnicode->setVisible(unicode);
-  UpdateKindCommands();
-  set(MIFont, in({1, 2, 4, 6, 7, 11, 14, 16}));
-  set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
+  state.Unicode = state.Editor && EditorForm->Document->Encoding != QLatin1String("ANSI");
+  state.Export = activeTool_ < 0 && ActiveTDIChild && ActiveTDIChild->CanExport();
+  Menus.Follow(state);
   emit DocumentsChanged();
 }
 
@@ -842,7 +538,7 @@ void TFJava::MIFontClick() {
     return;
   const bool fixedOnly = t == 1 || t == 4;
   bool ok = false;
-  const QFont chosen = ChooseFont(ok, shown, this, MIFont->text().remove(u'&'), fixedOnly);
+  const QFont chosen = ChooseFont(ok, shown, this, Menus.MIFont->text().remove(u'&'), fixedOnly);
   if (!ok)
     return;
   if (t == 1 || t == 2 || t == 4 || t == 6 || t == 11 || t == 14)

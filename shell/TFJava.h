@@ -1,9 +1,16 @@
 #pragma once
-// The main window and document manager: menus, tool bar, tab bar, window menu, the registry of
-// open documents and the dispatch of files to document windows. One instance, FJava.
+// The main window: a facade over its parts, the menus and their enabling (Menus), the document
+// list with its tabs and window menu (Docs), the dock panels (Docking), the file history and
+// window records (History) and saving (Saving); itself it starts and ends the program, opens
+// files in their kinds and hosts the documents. One instance, FJava.
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
+#include "shell/DocumentList.h"
+#include "shell/DocumentSaving.h"
+#include "shell/FileHistory.h"
+#include "shell/MainDocking.h"
+#include "shell/MainMenus.h"
 
 #include <QColor>
 #include <QList>
@@ -53,22 +60,26 @@ public:
   // Those whose names are no UTF-8, as shown: no path reaches them, each is refused by name.
   QStringList UnnamedCommandLineFiles;
 
-  // --- documents ---
-  QList<TFFormular *> TDIFormsList; // in order of creation; not owned
-  TFFormular *ActiveTDIChild = nullptr;
-  TFEditForm *EditorForm = nullptr;
-  QMdiArea *MainPanel = nullptr; // the document panel
-  TTabBar *myTabBar = nullptr;
+  // --- the parts ---
+  TDocumentList Docs{nullptr, nullptr, nullptr, this};
+  TMainMenus Menus{*this};
+  TMainDocking Docking{*this};
+  TFileHistory History{*this};
+  TDocumentSaving Saving{*this};
+
+  // --- documents: the list's, by the names the main window gives them ---
+  QList<TFFormular *> &TDIFormsList = Docs.TDIFormsList; // in order of creation; not owned
+  TFFormular *&ActiveTDIChild = Docs.ActiveTDIChild;
+  TFEditForm *&EditorForm = Docs.EditorForm;
+  QMdiArea *&MainPanel = Docs.MainPanel; // the document panel
+  TTabBar *&myTabBar = Docs.myTabBar;
   int TimerStatus = 0;              // 1 deferred start, 2 refresh the menus once
   QTimer *Timer = nullptr;          // 100 ms, one shot
   QTimer *EditorAgeTimer = nullptr; // 1000 ms, file-age check of the editors
   QTimer *SettingsTimer = nullptr;  // 3000 ms, one shot: the settings written meanwhile reach the disk
   QRecursiveMutex Lock;             // guards the structure window's copy of an outline
-  int UpdateMenuItemsCount = 0;
   // Removes every reference to a document that goes away.
   void ForgetDocument(TFFormular *Form) override;
-  // The run-wide document counter; the next document gets DocumentCounter + 1.
-  int DocumentCounter = 0;
 
   int ActiveTool() const override { return activeTool_; }
   // True from the start of the shutdown on.
@@ -79,19 +90,21 @@ public:
   void UpdateCaption();
 
   // Queries
-  TFFormular *GibTDIFenster(const QString &Pathname);
+  TFFormular *GibTDIFenster(const QString &Pathname) { return Docs.GibTDIFenster(Pathname); }
   TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ);
   bool FensterGeoeffnet(const QString &Pathname, TFFormular *&Formular);
-  TFFormular *getTabForm(int i);
-  TFFormular *getSelectedTabForm();
-  TFFormular *getActiveForm();
-  // The source editor the document is, none for the other kinds.
-  static TFEditForm *SourceEditor(TFFormular *Form);
-  TFEditForm *getActiveEditor();
+  TFFormular *getTabForm(int i) { return Docs.getTabForm(i); }
+  TFFormular *getSelectedTabForm() { return Docs.getSelectedTabForm(); }
+  TFFormular *getActiveForm() { return Docs.getSelectedTabForm(); }
+  // The one place the main window takes a document for the source editor it is: the editor's
+  // own commands behind the main window's items (indenting, comments, special copies, the
+  // search, the class editor's binding) run on it. None for the other kinds.
+  static TFEditForm *SourceEditor(TFFormular *Form) { return TDocumentList::SourceEditor(Form); }
+  TFEditForm *getActiveEditor() { return Docs.getActiveEditor(); }
   int GetActiveFormTag();
-  int TDIEditFormCount();
-  TFEditForm *TDIEditFormGet(int index);
-  bool HatEditoren();
+  int TDIEditFormCount() { return Docs.TDIEditFormCount(); }
+  TFEditForm *TDIEditFormGet(int index) { return Docs.TDIEditFormGet(index); }
+  bool HatEditoren() { return TDIEditFormCount() > 0; }
 
   // Switching
   void WechsleZumFenster(const QString &Pfad);
@@ -127,80 +140,59 @@ public:
   // Opens the files of a drop, and tells why each of those names opens nothing.
   void OpenDropped(const QMimeData *data);
 
-  // Tab bar and window menu; the window menu's fixed items stand before the document entries.
-  static constexpr int FixedWindowItems = 12;
-  void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form);
-  void AddToTabBar(int Nr, TFFormular *Form);
-  // The mark of a text tab of a diagram that is open beside it ("Als Text"), so that two tabs
-  // never read the same; empty for every other document. Leaving: a document that is closing and
-  // no longer counts.
-  QString TextTabMark(const TFFormular *Form, const QString &Pathname, const TFFormular *Leaving = nullptr) const;
-  // The text marks of the tabs and window-menu entries of documents of that path, again.
-  void RetitleTabs(const QString &Pathname, const TFFormular *Leaving = nullptr);
-  // The caption of the k-th document entry of the window menu (k from 1).
-  QString WindowEntryCaption(int k, const TFFormular *Form, const QString &Pathname,
-                             const TFFormular *Leaving = nullptr) const;
-  void DeleteTab(int Nr);
-  void DeleteTabAndWindow(int Nr);
-  void RenameTabAndWindow(int Nr, const QString &Neu);
-  int GibWindowMenueNr(int Nr);
-  int GibTab(int Nr);
-  void TabModified(int Nr, bool Modified);
-  void SetSelectedTabAndWindow(int Nr);
-  void SetSelectedTabAndWindow(const QString &Pathname);
-  void myTabBarColorize();
-  // The colour of tabs whose document lies in another folder than the active one's.
-  static QColor OtherFolderColor();
+  // Tab bar and window menu (the document list's)
+  static constexpr int FixedWindowItems = TDocumentList::FixedWindowItems;
+  void AddToWindowMenuAndTabBar(int Nr, std::function<void()> NotifyEvent, TFFormular *Form) {
+    Docs.AddToWindowMenuAndTabBar(Nr, std::move(NotifyEvent), Form);
+  }
+  void AddToTabBar(int Nr, TFFormular *Form) { Docs.AddToTabBar(Nr, Form); }
+  void DeleteTab(int Nr) { Docs.DeleteTab(Nr); }
+  void DeleteTabAndWindow(int Nr) { Docs.DeleteTabAndWindow(Nr); }
+  void RenameTabAndWindow(int Nr, const QString &Neu) { Docs.RenameTabAndWindow(Nr, Neu); }
+  int GibWindowMenueNr(int Nr) { return Docs.GibWindowMenueNr(Nr); }
+  int GibTab(int Nr) { return Docs.GibTab(Nr); }
+  void TabModified(int Nr, bool Modified) { Docs.TabModified(Nr, Modified); }
+  void SetSelectedTabAndWindow(int Nr) { Docs.SetSelectedTabAndWindow(Nr); }
+  void SetSelectedTabAndWindow(const QString &Pathname) { Docs.SetSelectedTabAndWindow(Pathname); }
   void myTabBarClick();
   void myTabBarDblClick();
   void myTabBarTabClosed(int index);
   void MIMaximizedClick();
   void MICascadeClick();
-  void MITileVerticalClick();
-  void MITileHorizontalClick();
+  void MITileVerticalClick() { Tile(false); }
+  void MITileHorizontalClick() { Tile(true); }
   void Tile(bool horizontal);
-  // The bounds (left, top, right, bottom; right and bottom excluded) of n tiled documents.
-  static QList<QRect> TileRects(int n, int W, int H, bool horizontal);
 
-  // Window records and file history (TFJavaHistory.cpp)
-  void OpenFileWithState(const QString &s);
-  void ReadHistory();
-  void RearrangeFileHistory(const QString &NewFile);
+  // Window records and file history (the history's)
+  void OpenFileWithState(const QString &s) { History.OpenFileWithState(s); }
+  void ReadHistory() { History.ReadHistory(); }
+  void RearrangeFileHistory(const QString &NewFile) { History.RearrangeFileHistory(NewFile); }
   void MIMenuOpenClick(QAction *item);
-  QStringList HistoryFiles() const; // the paths of the reopen menu, most recent first
+  QStringList HistoryFiles() const { return History.HistoryFiles(); }
 
-  // New documents, saving and export (TFJavaSaving.cpp)
-  // The first default name with the extension that no open document carries and no file has.
-  QString getFilename(const QString &Extension) override;
-  void MINewClick(int tag); // 1 ".pas", 2 ".txt", 3 ".html"
-  // A source editor named through the Save As; none when the user gave no name.
-  TFEditForm *NeuesFenster(bool Hidden);
-  // False when the document's file could not be written, also through its Save As: it is still
-  // modified. A cancelled Save As or a declined overwrite is the user's choice and counts as done.
-  bool DoSave(TFFormular *Formular, bool WithBackup);
-  // The Save As of a text document (every text type, its encodings); Hidden: a new source
-  // editor named behind the active document.
-  void EditorSaveAs(TFFormular *Formular, bool Hidden);
-  // A new structogram, named by its Save As; none when the dialog was cancelled.
-  void SBStructogramClick();
-  // A snapshot of the documents (all, or those of the tabs in tab order) into FixierteFenster.
-  void FixiereFenster(bool WithHidden);
-  QList<TFFormular *> FixierteFenster;
-  void MISaveClick();
-  void MISaveAllClick();
-  void MISaveAsClick();
-  void MIExportClick();
+  // New documents, saving and export (saving's)
+  QString getFilename(const QString &Extension) override { return Saving.getFilename(Extension); }
+  void MINewClick(int tag) { Saving.MINewClick(tag); } // 1 ".pas", 2 ".txt", 3 ".html"
+  TFEditForm *NeuesFenster(bool Hidden) { return Saving.NeuesFenster(Hidden); }
+  bool DoSave(TFFormular *Formular, bool WithBackup) { return Saving.DoSave(Formular, WithBackup); }
+  void EditorSaveAs(TFFormular *Formular, bool Hidden) { Saving.EditorSaveAs(Formular, Hidden); }
+  void SBStructogramClick() { Saving.SBStructogramClick(); }
+  void FixiereFenster(bool WithHidden) { Saving.FixiereFenster(WithHidden); }
+  void MISaveClick() { Saving.MISaveClick(); }
+  void MISaveAllClick() { Saving.MISaveAllClick(); }
+  void MISaveAsClick() { Saving.MISaveAsClick(); }
+  void MIExportClick() { Saving.MIExportClick(); }
   // Copies the editor's selection in one of the special formats: "RTF", "RTFNumbered", "HTML",
   // "HTMLAsText", "Numbered".
   void CopySpecial(TFEditForm *Editor, const QString &Format);
   // The editors' word for read-only files, "schreibgeschützt" until an editor's language set it.
-  static QString WriteProtectedText();
+  static QString WriteProtectedText() { return TDocumentList::WriteProtectedText(); }
   // The caret to a 1-based column and line, shown with line numbers.
   static void SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line);
 
   // Menu enabling
   void UpdateMenuItems();
-  void DisableUpdateMenuItems();
+  void DisableUpdateMenuItems() { Menus.Hold(); }
   void EnableUpdateMenuItems();
   void RunButtonToStop(bool Aus);
   void SearchText(QWidget *TextControl, TSearchStep Step) override;
@@ -241,35 +233,19 @@ public:
   void MIConfigurationClick();
   void MIGotoLineClick();
 
-  // The menu items the document kinds fill run the kind's command by id and are enabled as
-  // the kind says.
-  void ConnectKindCommands();
-  void UpdateKindCommands();
   // The class diagram's commands reach source editors through these (TFJavaBindings.cpp).
   void BindSourceEditorToDiagrams();
   void UnbindSourceEditorFromDiagrams();
 
-  // Dock panels and tool windows (TFJavaDocking.cpp): the messages window docks at the bottom,
-  // the structure window at the right. A panel is a dock area; its extent is the size of its
-  // visible docked windows, 0 when it has none.
-  void SetupDockSites();
-  void AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area);
-  int DockPanelExtent(Qt::DockWidgetArea APanel) const;
-  void ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWidget *Client);
-  void ShowDockableForm(TDockableForm *DockWindow);
-  void UpdateLayoutRightDockPanel(bool SetWidthHeight);
-  void MoveHSplitter(int Hoehe);
-  void HSplitterMoved();
-  void VSplitterMoved();
-  void MIFileStructureClick();
-  // The deferred start's tool windows: messages shown, structure window created and shown as
-  // stored, the stored docking layout restored; then the panels laid out.
-  void ShowToolWindows();
-  void LayoutDockPanels();
-  // At shutdown: the tool windows' settings and the docking layout.
-  void SaveToolWindows();
-  void SaveDocking();
-  void RestoreDocking();
+  // Dock panels and tool windows (the docking's)
+  void ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWidget *Client) {
+    Docking.ShowDockPanel(APanel, MakeVisible, Client);
+  }
+  void ShowDockableForm(TDockableForm *DockWindow) { Docking.ShowDockableForm(DockWindow); }
+  void UpdateLayoutRightDockPanel(bool SetWidthHeight) { Docking.UpdateLayoutRightDockPanel(SetWidthHeight); }
+  void MoveHSplitter(int Hoehe) { Docking.MoveHSplitter(Hoehe); }
+  void MIFileStructureClick() { Docking.MIFileStructureClick(); }
+  void SaveDocking() { Docking.SaveDocking(); }
 
   // Idle time, file age, language, style and browser (TFJavaServices.cpp)
   void InstallIdleHandler();
@@ -286,33 +262,7 @@ public:
 
   // Main-window language texts with their German defaults.
   QString LNGSaveAs, LNGOpenFile, LNGSearchTextNotFound, LNGReplaced, LNGReplaced1, LNGClassNotFound,
-      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGTextTab,
-      LNGNewNotSaved;
-
-  // --- menus and tool bar ---
-  QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr, *MICopyMenu = nullptr,
-        *MIUML = nullptr, *MITools = nullptr, *MIWindow = nullptr, *MIHelp = nullptr;
-  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr, *MINewClass = nullptr,
-          *MINewStructogram = nullptr, *MINewSequencediagram = nullptr, *MIOpen = nullptr, *MISave = nullptr,
-          *MISaveAs = nullptr, *MIClose = nullptr, *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr,
-          *MIExit = nullptr;
-  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr, *MICopyNormal = nullptr,
-          *MICopyRTF = nullptr, *MICopyRtfNumbered = nullptr, *MICopyHTML = nullptr, *MICopyHTMLAsText = nullptr,
-          *MICopyNumbered = nullptr, *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr,
-          *MIReplace = nullptr, *MISearchInFiles = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
-          *MIStructuredIndent = nullptr, *MICommentOnOff = nullptr, *MIGotoLine = nullptr, *MIUnicode = nullptr;
-  QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr, *MIClassEditor = nullptr,
-          *MINewComment = nullptr, *MINewLayout = nullptr, *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr,
-          *MIDiagramFromFolder = nullptr, *MIUMLCreateSequencediagram = nullptr, *MISaveAsPicture = nullptr;
-  QAction *MICompare = nullptr;
-  QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr, *MIFont = nullptr,
-          *MIConfiguration = nullptr, *MIMaximized = nullptr, *MICascade = nullptr, *MITileVertical = nullptr,
-          *MITileHorizontal = nullptr;
-  QAction *MIWebsite = nullptr, *MIUpdate = nullptr, *MIAbout = nullptr;
-  QToolBar *MainToolBar = nullptr;
-  QAction *TBOpen = nullptr, *TBSave = nullptr, *TBSaveAll = nullptr, *TBRedo = nullptr, *TBUndo = nullptr,
-          *TBFont = nullptr, *TBDiagramFromOpenFiles = nullptr, *TBMessages = nullptr, *TBNew = nullptr,
-          *TBClass = nullptr, *TBStructogram = nullptr, *TBSequence = nullptr;
+      LNGNoDefaultPrinter, LNGNoBrowser, LNGInvalidClassname, LNGBlockedInternet, LNGQuitStopped, LNGNewNotSaved;
 
   // --- the host of the documents (TFJavaHost.cpp); the other calls of the host are above ---
   bool OpenFile(const QString &Pathname) override { return Open(Pathname); }
@@ -347,44 +297,23 @@ protected:
   void resizeEvent(QResizeEvent *event) override;
 
 private:
-  void CreateMenus();
-  void CreateToolBar();
-  void DisableCommandsNotBuilt();
   void TimerTimer();
   // The shutdown; false when the user stopped it.
   bool FormCloseQuery();
   void SetDefaultInitialDir(QString &dir);
-  void ApplyImages(bool dark);
   QTimer *idleTimer_ = nullptr;
   bool idleDone_ = false;
   bool IdleWorkWaiting() const;
-  QAction *NewHistoryItem(const QString &path);
-  void DropHistoryItem(QAction *item);
-  // The reopen menu's paths into the settings.
-  void WriteFileHistory();
-  bool historyToWrite_ = false; // the start changed the history and stores it at its end
-  // The Save As the document offers (TFFormular::SaveAsType); false for a document without one.
-  bool SaveAsOfKind(TFFormular *Formular);
-  // A new diagram named by its Save As: false when the name was cancelled, and the new window
-  // has gone again with the one that was in front before in front again.
-  bool NamedNewDiagram(TFFormular *Created, TFFormular *Previous);
-  void DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type);
   int activeTool_ = -1;
   bool closing_ = false;
   bool opensBehind_ = false; // the start opens its files
   bool fontButtonBusy_ = false;
-  bool saveAsWriteFailed_ = false; // the last Save As chose a name but could not write it
-  bool saveAsCancelled_ = false;   // the last Save As dialog was cancelled
-  bool keptOpenByUser_ = false;    // the user answered "Abbrechen" to a question of the shutdown
-  QString caption_;                // what UpdateCaption made the caption
-  bool arranging_ = false;         // the window menu arranges the documents
+  QString caption_; // what UpdateCaption made the caption
   // The document whose message the status line shows (none: a message of no document), and
   // the message, so that a line written since by someone else is left alone.
   QPointer<TFFormular> statusOwner_;
   QString statusShown_;
   void ForgetStatusOfOtherDocuments();
-  // Arranges the documents by op, the active one staying active.
-  void ArrangeDocuments(const std::function<void()> &op);
   // Suspends menu updates for the lifetime of a scope.
   friend class MenuUpdateLock;
 };

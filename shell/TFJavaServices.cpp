@@ -151,7 +151,7 @@ void TFJava::ChangeStyle(const QString &Style) {
     FClassEditor->ChangeStyle();
   if (FAssoziation)
     FAssoziation->ChangeStyle();
-  ApplyImages(ShellConfig::isDark());
+  Menus.ApplyImages(ShellConfig::isDark());
   if (myTabBar) {
     const QPalette p = QApplication::palette();
     if (ShellConfig::ActiveStyleName() == QLatin1String("Windows"))
@@ -159,7 +159,7 @@ void TFJava::ChangeStyle(const QString &Style) {
     else
       myTabBar->SetPainterColors(p.color(QPalette::Button), ShellConfig::InactiveTabTextColor());
   }
-  myTabBarColorize();
+  Docs.myTabBarColorize();
   QCoreApplication::processEvents();
   setAcceptDrops(true);
 }

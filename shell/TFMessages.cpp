@@ -39,7 +39,7 @@ TFMessages::TFMessages(QWidget *parent) : QDockWidget(QStringLiteral("Meldungen"
   setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   CreateControls();
   if (auto *main = qobject_cast<TFJava *>(parent))
-    main->AddToolWindow(this, Qt::BottomDockWidgetArea);
+    main->Docking.AddToolWindow(this, Qt::BottomDockWidgetArea);
   hide();
 
   Undocking = false;
@@ -204,7 +204,8 @@ void TFMessages::SaveWindow() {
   ShellConfig::WriteIntegerU(kSection, QStringLiteral("Height"), r.height());
   ShellConfig::WriteIntegerU(kSection, QStringLiteral("TabIndex"), TabControlMessages->currentIndex());
   if (!isFloating() && FJava)
-    ShellConfig::WriteIntegerU(kSection, QStringLiteral("Splitter"), FJava->DockPanelExtent(Qt::BottomDockWidgetArea));
+    ShellConfig::WriteIntegerU(kSection, QStringLiteral("Splitter"),
+                               FJava->Docking.DockPanelExtent(Qt::BottomDockWidgetArea));
 }
 
 bool TFMessages::myIsVisible() const {
@@ -261,7 +262,7 @@ void TFMessages::SetMinHeight(int Height) {
     return;
   // The height is the hits' own: the title, the status line and the tab strip come on top.
   const int need = Height + ChromeHeight();
-  if (FJava->DockPanelExtent(Qt::BottomDockWidgetArea) < need)
+  if (FJava->Docking.DockPanelExtent(Qt::BottomDockWidgetArea) < need)
     FJava->MoveHSplitter(need);
 }
 
@@ -448,8 +449,8 @@ void TFMessages::closeEvent(QCloseEvent *event) {
   hide();
   if (FJava) {
     FJava->ShowDockPanel(Qt::BottomDockWidgetArea, false, nullptr);
-    if (FJava->MIMessages)
-      FJava->MIMessages->setChecked(false);
+    if (FJava->Menus.MIMessages)
+      FJava->Menus.MIMessages->setChecked(false);
     FJava->setActiveTool(-1);
   }
 }

@@ -37,8 +37,8 @@ TMainWindowPlace PlaceOf(TFJava *java) {
   p.Width = g.width();
   p.Height = g.height();
   p.FileFilter = filterIndex;
-  p.HasToolbar = java->MainToolBar != nullptr;
-  p.ToolbarVisible = p.HasToolbar && !java->MainToolBar->isHidden();
+  p.HasToolbar = java->Menus.MainToolBar != nullptr;
+  p.ToolbarVisible = p.HasToolbar && !java->Menus.MainToolBar->isHidden();
   return p;
 }
 
@@ -116,8 +116,8 @@ void InstallHooks(TFJava *java) {
     return;
   InstallSaveHooks(java);
   FKonfiguration->Hooks.SetToolbarVisible = [java](bool visible) {
-    if (java->MainToolBar)
-      java->MainToolBar->setVisible(visible);
+    if (java->Menus.MainToolBar)
+      java->Menus.MainToolBar->setVisible(visible);
   };
   FKonfiguration->Hooks.SetOpenDialogFilterIndex = [](int index) { filterIndex = index; };
 }

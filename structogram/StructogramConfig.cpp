@@ -1,7 +1,9 @@
 #include "structogram/StructogramConfig.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
 #include "config/store/SettingsCatalogue.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
 #include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 #include "platform/StringList.h"
@@ -10,9 +12,11 @@
 namespace StructogramConfig {
 
 void Sync() {
-  if (!FKonfiguration)
+  const TSettingsStore *store = ProgramSettings().Store();
+  if (!Configured::Exists() || !store)
     return;
-  const TFKonfiguration &k = *FKonfiguration;
+  const TConfigTexts &k = Configured::Texts();
+  const TSettingsFields &f = ProgramSettings().Fields();
   TStructogramSettings &s = StructogramSettings();
   if (!k.LNGInvalidFileFormat.isEmpty())
     s.LNGInvalidFileFormat = k.LNGInvalidFileFormat;
@@ -22,26 +26,30 @@ void Sync() {
     s.LNGTooDeep = k.LNGTooDeep;
   if (!k.LNGUnknownWords.isEmpty())
     s.LNGUnknownWords = k.LNGUnknownWords;
-  s.LanguageWords = {LanguageWords(k, &TConfigTexts::LNGAlgorithm), LanguageWords(k, &TConfigTexts::LNGInput),
-                     LanguageWords(k, &TConfigTexts::LNGOutput),    LanguageWords(k, &TConfigTexts::LNGWhile),
-                     LanguageWords(k, &TConfigTexts::LNGRepeat),    LanguageWords(k, &TConfigTexts::LNGFor)};
+  const auto words = [&](QString TConfigTexts::*text) {
+    return LanguageWords(store->EditorFolder, f.Languagefile, text);
+  };
+  s.LanguageWords = {words(&TConfigTexts::LNGAlgorithm), words(&TConfigTexts::LNGInput),
+                     words(&TConfigTexts::LNGOutput),    words(&TConfigTexts::LNGWhile),
+                     words(&TConfigTexts::LNGRepeat),    words(&TConfigTexts::LNGFor)};
   // The configuration rebuilds its table at every settings read, from the user's file.
-  s.ControlStructureTemplates = k.ControlStructureTemplates;
+  s.ControlStructureTemplates = f.ControlStructureTemplates;
   s.ProgramTemplate = [](const QString &name) { return DocumentKinds().CodeTemplate(TFFormular::TagEditor, name, 1); };
 }
 
 QFont StructogramFont() {
-  if (FKonfiguration && !FKonfiguration->StructogramFont.family().isEmpty())
-    return FKonfiguration->StructogramFont;
+  const QFont &font = ProgramSettings().Fields().StructogramFont;
+  if (SettingsAreStored() && !font.family().isEmpty())
+    return font;
   return QFont(QStringLiteral("Segoe UI"), 12);
 }
 
 void SetStructogramFont(const QFont &font) {
-  if (FKonfiguration)
-    FKonfiguration->StructogramFont = font;
+  if (SettingsAreStored())
+    ProgramSettings().Fields().StructogramFont = font;
 }
 
-bool LockedStructogram() { return FKonfiguration && FKonfiguration->LockedStructogram; }
+bool LockedStructogram() { return ProgramSettings().Fields().LockedStructogram; }
 
 bool SwitchWithCaseLine() { return StoredStructogramSettings().SwitchWithCaseLine; }
 
@@ -53,41 +61,33 @@ QString StructoDatatype() { return StoredStructogramSettings().StructoDatatype; 
 
 void SetStructoDatatype(const QString &value) { StoredStructogramSettings().StructoDatatype = value; }
 
-QString Sourcepath() { return FKonfiguration ? FKonfiguration->Sourcepath : QString(); }
+QString Sourcepath() { return SettingsAreStored() ? ProgramSettings().Fields().Sourcepath : QString(); }
 
 void SetSourcepath(const QString &folder) {
-  if (FKonfiguration)
-    FKonfiguration->Sourcepath = folder;
+  if (SettingsAreStored())
+    ProgramSettings().Fields().Sourcepath = folder;
 }
 
 QString LNGStructogram() {
-  if (FKonfiguration && !FKonfiguration->LNGStructogram.isEmpty())
-    return FKonfiguration->LNGStructogram;
-  return QStringLiteral("Struktogramm");
+  const QString &text = Configured::Texts().LNGStructogram;
+  return Configured::Exists() && !text.isEmpty() ? text : QStringLiteral("Struktogramm");
 }
 
 QString LNGFileAlreadyExists() {
-  if (FKonfiguration && !FKonfiguration->LNGFileAlreadyExists.isEmpty())
-    return FKonfiguration->LNGFileAlreadyExists;
-  return QStringLiteral("%s existiert schon. Überschreiben?");
+  const QString &text = Configured::Texts().LNGFileAlreadyExists;
+  return Configured::Exists() && !text.isEmpty() ? text : QStringLiteral("%s existiert schon. Überschreiben?");
 }
 
 TColor PenColor() {
-  if (Configured::SystemStyle() || !FKonfiguration)
+  if (Configured::SystemStyle() || !Configured::Exists())
     return clBlack;
-  return FKonfiguration->DarkTextColor();
+  return Configured::DarkTextColor(clBlack);
 }
 
-TColor BrushColor() { return Configured::SystemStyle() ? clWhite : TFKonfiguration::StylePanelColor(); }
+TColor BrushColor() { return Configured::SystemStyle() ? clWhite : Configured::PanelColor(); }
 
-const StringList &LanguageTexts() {
-  static const StringList none;
-  return FKonfiguration ? FKonfiguration->LNGSprache : none;
-}
+const StringList &LanguageTexts() { return Configured::LanguageTexts(); }
 
-void ShowConfiguration() {
-  if (FKonfiguration)
-    FKonfiguration->ShowModalAt(4); // the structogram page
-}
+void ShowConfiguration() { Configured::ShowConfigurationPage(4); } // the structogram page
 
 } // namespace StructogramConfig

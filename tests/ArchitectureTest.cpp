@@ -154,15 +154,35 @@ bool IncludeAllowed(const QString &From, const QString &To, QString &Why) {
   return false;
 }
 
-// The folder (relative to Root) of the file an #include "..." names, as the build finds it:
-// beside the including file, below the root, below tests/. Empty for files outside the tree.
-QString IncludedFolder(const QString &Root, const QString &FileFolder, const QString &Name) {
+// The file (relative to Root) an #include "..." names, as the build finds it: beside the
+// including file, below the root, below tests/. Empty for files outside the tree.
+QString IncludedFile(const QString &Root, const QString &FileFolder, const QString &Name) {
   const QString candidates[] = {FileFolder + u'/' + Name, Name, QStringLiteral("tests/") + Name};
   for (const QString &c : candidates) {
     const QString clean = QDir::cleanPath(c);
     if (!clean.startsWith(QLatin1String("..")) && QFileInfo(Root + u'/' + clean).isFile())
-      return QFileInfo(clean).path();
+      return clean;
   }
+  return QString();
+}
+
+// The document kinds' floor.
+constexpr int KindsFloor = 6;
+
+// The headers no document kind includes, whatever the floors allow: the kinds read and write
+// settings through ProgramSettings() and the window state, and ask the configuration object
+// for what is no setting through config/Configured.h.
+const char *const NotForKinds[] = {"config/TFKonfiguration.h"};
+
+// Why a file of folder From may not include the file To although the floors allow it; empty
+// when it may.
+QString HeaderRefused(const QString &From, const QString &To) {
+  const TPlace from = PlaceOf(From);
+  if (from.test || FloorOf(from.listed) != KindsFloor)
+    return QString();
+  for (const char *header : NotForKinds)
+    if (To == QLatin1String(header))
+      return QStringLiteral("a document kind includes the configuration object");
   return QString();
 }
 
@@ -191,9 +211,11 @@ QStringList Violations(const QString &Root) {
         const QRegularExpressionMatch m = include.match(line);
         if (!m.hasMatch())
           continue;
-        const QString to = IncludedFolder(Root, folder, m.captured(1));
+        const QString file = IncludedFile(Root, folder, m.captured(1));
+        if (file.isEmpty())
+          continue;
         QString why;
-        if (!to.isEmpty() && !IncludeAllowed(folder, to, why))
+        if (!IncludeAllowed(folder, QFileInfo(file).path(), why) || !(why = HeaderRefused(folder, file)).isEmpty())
           found << QStringLiteral("%1:%2: includes \"%3\": %4").arg(rel).arg(lineNo).arg(m.captured(1), why);
       }
     }
@@ -334,6 +356,32 @@ TEST(Architecture, ArrowsAgainstTheFloorsAreFound) {
   ASSERT_EQ(found.size(), 1) << found.join(u'\n').toStdString();
   EXPECT_TRUE(found[0].startsWith(QLatin1String("editor/TFEditForm.cpp:3: includes \"shell/TFJava.h\"")))
       << found[0].toStdString();
+}
+
+// A document kind that includes the configuration object is found; the main window, the
+// configuration's own folder and the kinds' tests may.
+TEST(Architecture, NoKindIncludesTheConfigurationObject) {
+  TTestDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&](const QString &rel, const QByteArray &text) { WriteTreeFile(dir, rel, text); };
+  write(QStringLiteral("config/TFKonfiguration.h"), "#pragma once\n");
+  write(QStringLiteral("config/Configured.h"), "#pragma once\n");
+  write(QStringLiteral("config/Configured.cpp"), "#include \"TFKonfiguration.h\"\n");
+  write(QStringLiteral("shell/TFJava.cpp"), "#include \"config/TFKonfiguration.h\"\n");
+  write(QStringLiteral("tests/uml/DiagramTest.cpp"), "#include \"config/TFKonfiguration.h\"\n");
+  const char *kinds[] = {"editor", "uml", "structogram", "sequence", "compare", "explorer"};
+  for (const char *kind : kinds)
+    write(QString::fromLatin1(kind) + QStringLiteral("/Window.cpp"),
+          "#include \"config/Configured.h\"\n#include \"config/TFKonfiguration.h\"\n");
+  QStringList found = Violations(dir.path());
+  found.sort();
+  ASSERT_EQ(found.size(), int(std::size(kinds))) << found.join(u'\n').toStdString();
+  QStringList expected;
+  for (const char *kind : kinds)
+    expected << QString::fromLatin1(kind) + QStringLiteral("/Window.cpp:2: includes \"config/TFKonfiguration.h\"");
+  expected.sort();
+  for (int i = 0; i < found.size(); ++i)
+    EXPECT_TRUE(found[i].startsWith(expected[i])) << found[i].toStdString();
 }
 
 // The CMake lists as the link check reads them: the tree's own target functions, plain

@@ -1,6 +1,10 @@
 #include "uml/TFClassEditor.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/Configured.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
+#include "config/store/WindowState.h"
 #include "config/TRadioGroup.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
@@ -87,6 +91,34 @@ QComboBox *MakeCombo(QWidget *parent, const char *name, bool sorted) {
   return c;
 }
 
+// A label for a field, which its accelerator focuses.
+QLabel *BuddyLabel(QWidget *parent, const char *name, const QString &text, int x, int y, QWidget *buddy) {
+  auto *l = new QLabel(text, parent);
+  if (name)
+    l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(x, y, 90, 21);
+  l->setBuddy(buddy);
+  return l;
+}
+
+// A page's button, which Enter in a field does not press.
+QPushButton *DialogButton(QWidget *parent, const char *name, int x, int y) {
+  auto *b = new QPushButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setGeometry(x, y, 90, 25);
+  b->setAutoDefault(false);
+  return b;
+}
+
+// A small button of the parameter list.
+QToolButton *SpeedButton(QWidget *parent, const char *name, const QString &text, int x, int y) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setText(text);
+  b->setGeometry(x, y, 24, 23);
+  return b;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -98,8 +130,7 @@ TFClassEditor::TFClassEditor(QWidget *owner) : QDialog(owner) {
   setFixedSize(622, 442);
   CreateControls();
   SetLanguage();
-  if (FKonfiguration)
-    FKonfiguration->SetVistaFonts(this);
+  Configured::SetVistaFonts(this);
   FitLabels(); // in the font the window shows
   ChangeStyle();
 }
@@ -110,21 +141,22 @@ TFClassEditor::~TFClassEditor() {
 }
 
 void TFClassEditor::CreateControls() {
-  const auto label = [](QWidget *parent, const char *name, const QString &text, int x, int y, QWidget *buddy) {
-    auto *l = new QLabel(text, parent);
-    if (name)
-      l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(x, y, 90, 21);
-    l->setBuddy(buddy);
-    return l;
-  };
-  const auto button = [](QWidget *parent, const char *name, int x, int y) {
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(x, y, 90, 25);
-    b->setAutoDefault(false);
-    return b;
-  };
+  CreateActions();
+  CreateTreeAndPages();
+  CreateClassPage();
+  CreateAttributesPage();
+  CreateMethodsPage();
+  BindButtonsToActions();
+  ConnectClassPage();
+  ConnectAttributesPage();
+  ConnectMethodsPage();
+  ConnectCombos();
+  ConnectParameters();
+  CreateTimer();
+}
+
+// The actions with their shortcuts; the pages' buttons trigger them.
+void TFClassEditor::CreateActions() {
   const auto action = [this](const char *name, const QString &text, const char *key) {
     auto *a = new QAction(text, this);
     a->setObjectName(QString::fromLatin1(name));
@@ -137,7 +169,10 @@ void TFClassEditor::CreateControls() {
   ActionClose = action("ActionClose", QStringLiteral("&Schließen"), "Ctrl+S");
   ActionInterface = action("ActionInterface", QStringLiteral("&Interface"), "Ctrl+I");
   ActionApply = action("ActionApply", QStringLiteral("&Übernehmen"), "Ctrl+U");
+}
 
+// The class's tree on the left and the pages beside it.
+void TFClassEditor::CreateTreeAndPages() {
   LClass = new QLabel(QStringLiteral("Klasse"), this);
   LClass->setObjectName(QStringLiteral("LClass"));
   LClass->setGeometry(8, 4, 200, 17);
@@ -156,31 +191,35 @@ void TFClassEditor::CreateControls() {
   PageControl = new QTabWidget(this);
   PageControl->setObjectName(QStringLiteral("PageControl"));
   PageControl->setGeometry(256, 8, 358, 426);
+}
 
-  // --- class page
+// The class page: name, base class, interfaces, abstract.
+void TFClassEditor::CreateClassPage() {
   TSClass = new QWidget;
   TSClass->setObjectName(QStringLiteral("TSClass"));
   PageControl->addTab(TSClass, QStringLiteral("&Klasse"));
   EClass = new QLineEdit(TSClass);
   EClass->setObjectName(QStringLiteral("EClass"));
   EClass->setGeometry(110, 16, 230, 23);
-  label(TSClass, "LClassName", QStringLiteral("Name"), 8, 17, EClass);
+  BuddyLabel(TSClass, "LClassName", QStringLiteral("Name"), 8, 17, EClass);
   EExtends = new QLineEdit(TSClass);
   EExtends->setObjectName(QStringLiteral("EExtends"));
   EExtends->setGeometry(110, 48, 230, 23);
-  label(TSClass, "LExtends", QStringLiteral("Abgeleitet von"), 8, 49, EExtends);
+  BuddyLabel(TSClass, "LExtends", QStringLiteral("Abgeleitet von"), 8, 49, EExtends);
   EImplements = new QLineEdit(TSClass);
   EImplements->setObjectName(QStringLiteral("EImplements"));
   EImplements->setGeometry(110, 80, 230, 23);
-  LImplements = label(TSClass, "LImplements", QStringLiteral("Implementiert"), 8, 81, EImplements);
+  LImplements = BuddyLabel(TSClass, "LImplements", QStringLiteral("Implementiert"), 8, 81, EImplements);
   CBKlasseAbstract = new QCheckBox(QStringLiteral("abstract"), TSClass);
   CBKlasseAbstract->setObjectName(QStringLiteral("CBKlasseAbstract"));
   CBKlasseAbstract->setGeometry(110, 112, 150, 21);
-  BClassApply = button(TSClass, "BClassApply", 8, 360);
-  BInterface = button(TSClass, "BInterface", 128, 360);
-  BClassClose = button(TSClass, "BClassClose", 248, 360);
+  BClassApply = DialogButton(TSClass, "BClassApply", 8, 360);
+  BInterface = DialogButton(TSClass, "BInterface", 128, 360);
+  BClassClose = DialogButton(TSClass, "BClassClose", 248, 360);
+}
 
-  // --- attributes page
+// The attributes page: visibility, the get and set methods, name, type and value.
+void TFClassEditor::CreateAttributesPage() {
   TSAttributes = new QWidget;
   TSAttributes->setObjectName(QStringLiteral("TSAttributes"));
   PageControl->addTab(TSAttributes, QStringLiteral("&Attribute"));
@@ -204,24 +243,26 @@ void TFClassEditor::CreateControls() {
   EAttributeName = new QLineEdit(TSAttributes);
   EAttributeName->setObjectName(QStringLiteral("EAttributeName"));
   EAttributeName->setGeometry(110, 130, 230, 23);
-  label(TSAttributes, "LAttributeName", QStringLiteral("Name"), 8, 131, EAttributeName);
+  BuddyLabel(TSAttributes, "LAttributeName", QStringLiteral("Name"), 8, 131, EAttributeName);
   CBAttributeType = MakeCombo(TSAttributes, "CBAttributeType", true);
   CBAttributeType->setGeometry(110, 162, 230, 23);
   CBAttributeType->addItems(QStringList{QString()} + BaseTypes);
   CBAttributeType->setCurrentIndex(-1);
-  label(TSAttributes, "LAttributeType", QStringLiteral("Typ"), 8, 163, CBAttributeType);
+  BuddyLabel(TSAttributes, "LAttributeType", QStringLiteral("Typ"), 8, 163, CBAttributeType);
   EAttributeValue = new QLineEdit(TSAttributes);
   EAttributeValue->setObjectName(QStringLiteral("EAttributeValue"));
   EAttributeValue->setGeometry(110, 194, 230, 23);
-  label(TSAttributes, "LAttributeValue", QStringLiteral("Wert"), 8, 195, EAttributeValue);
-  BAttributeNew = button(TSAttributes, "BAttributeNew", 8, 360);
-  BAttributeApply = button(TSAttributes, "BAttributeApply", 90, 360);
-  BAttributeDelete = button(TSAttributes, "BAttributeDelete", 172, 360);
-  BAttributeClose = button(TSAttributes, "BAttributeClose", 254, 360);
+  BuddyLabel(TSAttributes, "LAttributeValue", QStringLiteral("Wert"), 8, 195, EAttributeValue);
+  BAttributeNew = DialogButton(TSAttributes, "BAttributeNew", 8, 360);
+  BAttributeApply = DialogButton(TSAttributes, "BAttributeApply", 90, 360);
+  BAttributeDelete = DialogButton(TSAttributes, "BAttributeDelete", 172, 360);
+  BAttributeClose = DialogButton(TSAttributes, "BAttributeClose", 254, 360);
   for (QPushButton *b : {BAttributeNew, BAttributeApply, BAttributeDelete, BAttributeClose})
     b->resize(80, 25);
+}
 
-  // --- methods page
+// The methods page: kind, visibility, name and type; its parameters in a group of their own.
+void TFClassEditor::CreateMethodsPage() {
   TSMethods = new QWidget;
   TSMethods->setObjectName(QStringLiteral("TSMethods"));
   PageControl->addTab(TSMethods, QStringLiteral("&Methoden"));
@@ -239,56 +280,56 @@ void TFClassEditor::CreateControls() {
   RGMethodAccess->setGeometry(180, 4, 160, 105);
   CBMethodname = MakeCombo(TSMethods, "CBMethodname", true);
   CBMethodname->setGeometry(60, 116, 280, 23);
-  label(TSMethods, "LMethodName", QStringLiteral("Name"), 8, 117, CBMethodname);
+  BuddyLabel(TSMethods, "LMethodName", QStringLiteral("Name"), 8, 117, CBMethodname);
   CBMethodType = MakeCombo(TSMethods, "CBMethodType", true);
   CBMethodType->setGeometry(60, 144, 280, 23);
   CBMethodType->addItems(BaseTypes);
   CBMethodType->setCurrentIndex(-1);
-  label(TSMethods, "LMethodType", QStringLiteral("Typ"), 8, 145, CBMethodType);
+  BuddyLabel(TSMethods, "LMethodType", QStringLiteral("Typ"), 8, 145, CBMethodType);
+  CreateParameters();
+  BMethodNew = DialogButton(TSMethods, "BMethodNew", 8, 360);
+  BMethodApply = DialogButton(TSMethods, "BMethodApply", 90, 360);
+  BMethodDelete = DialogButton(TSMethods, "BMethodDelete", 172, 360);
+  BMethodClose = DialogButton(TSMethods, "BMethodClose", 254, 360);
+  for (QPushButton *b : {BMethodNew, BMethodApply, BMethodDelete, BMethodClose})
+    b->resize(80, 25);
+}
+
+// The methods page's formal parameters: name and type, the list and its buttons.
+void TFClassEditor::CreateParameters() {
   GRFormalParameters = new QGroupBox(QStringLiteral(" formale Parameter "), TSMethods);
   GRFormalParameters->setObjectName(QStringLiteral("GRFormalParameters"));
   GRFormalParameters->setGeometry(8, 172, 332, 180);
   CBParamName = MakeCombo(GRFormalParameters, "CBParamName", true);
   CBParamName->setGeometry(48, 20, 120, 23);
-  label(GRFormalParameters, "LParamName", QStringLiteral("Name"), 6, 21, CBParamName)->resize(40, 21);
+  BuddyLabel(GRFormalParameters, "LParamName", QStringLiteral("Name"), 6, 21, CBParamName)->resize(40, 21);
   CBParamType = MakeCombo(GRFormalParameters, "CBParamType", true);
   CBParamType->setGeometry(48, 48, 120, 23);
   CBParamType->addItems(BaseTypes);
   CBParamType->setCurrentIndex(-1);
-  label(GRFormalParameters, "LParamType", QStringLiteral("Typ"), 6, 49, CBParamType)->resize(40, 21);
-  const auto speed = [this](const char *name, const QString &text, int x, int y) {
-    auto *b = new QToolButton(GRFormalParameters);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(text);
-    b->setGeometry(x, y, 24, 23);
-    return b;
-  };
-  SBRight = speed("SBRight", QStringLiteral(">"), 172, 20);
-  SBLeft = speed("SBLeft", QStringLiteral("<"), 172, 48);
+  BuddyLabel(GRFormalParameters, "LParamType", QStringLiteral("Typ"), 6, 49, CBParamType)->resize(40, 21);
+  SBRight = SpeedButton(GRFormalParameters, "SBRight", QStringLiteral(">"), 172, 20);
+  SBLeft = SpeedButton(GRFormalParameters, "SBLeft", QStringLiteral("<"), 172, 48);
   LBParams = new QListWidget(GRFormalParameters);
   LBParams->setObjectName(QStringLiteral("LBParams"));
   LBParams->setGeometry(200, 20, 100, 110);
   LBParams->setSelectionMode(QAbstractItemView::ExtendedSelection);
   LBParams->installEventFilter(this);
-  SBUp = speed("SBUp", QStringLiteral("▲"), 304, 20);
-  SBDelete = speed("SBDelete", QStringLiteral("✕"), 304, 62);
-  SBDown = speed("SBDown", QStringLiteral("▼"), 304, 104);
+  SBUp = SpeedButton(GRFormalParameters, "SBUp", QStringLiteral("▲"), 304, 20);
+  SBDelete = SpeedButton(GRFormalParameters, "SBDelete", QStringLiteral("✕"), 304, 62);
+  SBDown = SpeedButton(GRFormalParameters, "SBDown", QStringLiteral("▼"), 304, 104);
   CBParameter = MakeCombo(GRFormalParameters, "CBParameter", false);
   CBParameter->setGeometry(6, 140, 162, 23);
-  BParameterNew = button(GRFormalParameters, "BParameterNew", 176, 140);
+  BParameterNew = DialogButton(GRFormalParameters, "BParameterNew", 176, 140);
   BParameterNew->setText(QStringLiteral("Neu"));
   BParameterNew->resize(70, 25);
-  BParamDelete = button(GRFormalParameters, "BParamDelete", 252, 140);
+  BParamDelete = DialogButton(GRFormalParameters, "BParamDelete", 252, 140);
   BParamDelete->setText(QStringLiteral("Löschen"));
   BParamDelete->resize(70, 25);
-  BMethodNew = button(TSMethods, "BMethodNew", 8, 360);
-  BMethodApply = button(TSMethods, "BMethodApply", 90, 360);
-  BMethodDelete = button(TSMethods, "BMethodDelete", 172, 360);
-  BMethodClose = button(TSMethods, "BMethodClose", 254, 360);
-  for (QPushButton *b : {BMethodNew, BMethodApply, BMethodDelete, BMethodClose})
-    b->resize(80, 25);
+}
 
-  // --- the actions behind the buttons
+// Each page's buttons show their action's text and trigger it.
+void TFClassEditor::BindButtonsToActions() {
   const auto bind = [](QPushButton *b, QAction *a) {
     b->setText(a->text());
     connect(b, &QPushButton::clicked, a, &QAction::trigger);
@@ -317,8 +358,10 @@ void TFClassEditor::CreateControls() {
       ActionNewExecute();
     }
   });
+}
 
-  // --- live apply and the other events
+// The tree, the pages and the class page apply what is changed.
+void TFClassEditor::ConnectClassPage() {
   connect(TreeView, &QTreeWidget::currentItemChanged, this, [this] {
     if (!building_)
       TreeViewChange();
@@ -344,6 +387,10 @@ void TFClassEditor::CreateControls() {
     if (eventsEnabled_ && !ReadOnly())
       BClassChangeClick();
   });
+}
+
+// The attributes page applies what is changed.
+void TFClassEditor::ConnectAttributesPage() {
   connect(RGAttributeAccess, &TRadioGroup::clicked, this, [this] {
     if (eventsEnabled_ && !ReadOnly())
       BAttributeChangeClick();
@@ -353,15 +400,6 @@ void TFClassEditor::CreateControls() {
       if (eventsEnabled_ && !ReadOnly())
         BAttributeChangeClick();
     });
-  connect(RGMethodKind, &TRadioGroup::clicked, this, [this] {
-    EnableMethodType();
-    if (eventsEnabled_ && !ReadOnly())
-      BMethodChangeClick();
-  });
-  connect(RGMethodAccess, &TRadioGroup::clicked, this, [this] {
-    if (eventsEnabled_ && !ReadOnly())
-      BMethodChangeClick();
-  });
   connect(EAttributeName, &QLineEdit::textEdited, this, [this] {
     if (!CBAttributeType->currentText().isEmpty())
       BAttributeApply->setEnabled(true);
@@ -383,13 +421,6 @@ void TFClassEditor::CreateControls() {
       BAttributeChangeClick();
     }
   });
-  // Typing in a combo applies nothing until Enter or a choice from its list.
-  for (QComboBox *c : {CBAttributeType, CBMethodType, CBParamType, CBMethodname, CBParamName, CBParameter}) {
-    // Typed keys reach the combo's line edit when it has the focus.
-    c->installEventFilter(this);
-    c->lineEdit()->installEventFilter(this);
-    connect(c, &QComboBox::editTextChanged, this, [this] { ShowMandatoryFields(); });
-  }
   connect(CBAttributeType, &QComboBox::activated, this, [this] {
     if (ComboBoxInvalid)
       return;
@@ -401,6 +432,19 @@ void TFClassEditor::CreateControls() {
     if (n && n->text(0) != text && KindOf(n) == nkAttribute)
       BAttributeChangeClick();
     EAttributeValue->setFocus();
+  });
+}
+
+// The methods page applies what is changed.
+void TFClassEditor::ConnectMethodsPage() {
+  connect(RGMethodKind, &TRadioGroup::clicked, this, [this] {
+    EnableMethodType();
+    if (eventsEnabled_ && !ReadOnly())
+      BMethodChangeClick();
+  });
+  connect(RGMethodAccess, &TRadioGroup::clicked, this, [this] {
+    if (eventsEnabled_ && !ReadOnly())
+      BMethodChangeClick();
   });
   connect(CBMethodname, &QComboBox::activated, this, [this] {
     if (ComboBoxInvalid)
@@ -420,6 +464,20 @@ void TFClassEditor::CreateControls() {
       BMethodChangeClick();
     CBParamName->setFocus();
   });
+}
+
+// Typing in a combo applies nothing until Enter or a choice from its list.
+void TFClassEditor::ConnectCombos() {
+  for (QComboBox *c : {CBAttributeType, CBMethodType, CBParamType, CBMethodname, CBParamName, CBParameter}) {
+    // Typed keys reach the combo's line edit when it has the focus.
+    c->installEventFilter(this);
+    c->lineEdit()->installEventFilter(this);
+    connect(c, &QComboBox::editTextChanged, this, [this] { ShowMandatoryFields(); });
+  }
+}
+
+// The parameters: taken from name and type, moved, removed.
+void TFClassEditor::ConnectParameters() {
   connect(CBParamName, &QComboBox::activated, this, [this] {
     if (!ComboBoxInvalid)
       ParamNameSelected();
@@ -475,7 +533,10 @@ void TFClassEditor::CreateControls() {
     if (LBParams->count() > 0)
       LBParams->setCurrentRow(qMin(row, LBParams->count() - 1));
   });
+}
 
+// The timer that puts the cursor into a new attribute's name.
+void TFClassEditor::CreateTimer() {
   Timer1 = new QTimer(this);
   Timer1->setSingleShot(true);
   Timer1->setInterval(100);
@@ -583,13 +644,14 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
   t = Editor.Texts;
   t.LNGGet = LNGGet;
   t.LNGSet = LNGSet;
-  if (FKonfiguration) {
-    t.LNGNew = FKonfiguration->LNGNew;
-    t.AttributesAParametersP = FKonfiguration->AttributesAParametersP;
-    t.SetterWithoutThis = FKonfiguration->SetterWithoutThis;
+  if (SettingsAreStored()) {
+    const TSettingsFields &f = ProgramSettings().Fields();
+    t.LNGNew = Configured::Texts().LNGNew;
+    t.AttributesAParametersP = f.AttributesAParametersP;
+    t.SetterWithoutThis = f.SetterWithoutThis;
     t.MethodComment.clear();
-    if (!FKonfiguration->MethodComment.isEmpty())
-      t.MethodComment = FKonfiguration->MethodComment.split(QLatin1Char(';'));
+    if (!f.MethodComment.isEmpty())
+      t.MethodComment = f.MethodComment.split(QLatin1Char(';'));
   }
   UpdateTreeView();
   // The attributes folder of the class of the box the diagram handed over, else of the class
@@ -617,10 +679,8 @@ bool TFClassEditor::CreateTreeView(const TClassEditorTarget &Editor, TFUMLForm *
 
 void TFClassEditor::Init() {
   EnableEvents(false);
-  const bool defaults = FKonfiguration
-                            ? FKonfiguration->ReadBoolU(QStringLiteral("UML"), QStringLiteral("DefaultModifiers"), true)
-                            : true;
-  if (defaults || !FKonfiguration) {
+  // Without a store the defaults stand.
+  if (WindowState::ReadBool(QStringLiteral("UML"), QStringLiteral("DefaultModifiers"), true)) {
     RGAttributeAccess->setItemIndex(0);
     CBgetMethod->setChecked(true);
     CBsetMethod->setChecked(false);
@@ -628,28 +688,25 @@ void TFClassEditor::Init() {
     RGMethodAccess->setItemIndex(2);
   } else {
     const QString s = QStringLiteral("ClassEditor");
-    RGAttributeAccess->setItemIndex(
-        qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGAttributeAccess"), 0), 2));
-    CBgetMethod->setChecked(FKonfiguration->ReadBoolU(s, QStringLiteral("CBGetMethod"), false));
-    CBsetMethod->setChecked(FKonfiguration->ReadBoolU(s, QStringLiteral("CBSetMethod"), false));
-    RGMethodKind->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodKind"), 1),
+    RGAttributeAccess->setItemIndex(qBound(0, WindowState::ReadInteger(s, QStringLiteral("RGAttributeAccess"), 0), 2));
+    CBgetMethod->setChecked(WindowState::ReadBool(s, QStringLiteral("CBGetMethod"), false));
+    CBsetMethod->setChecked(WindowState::ReadBool(s, QStringLiteral("CBSetMethod"), false));
+    RGMethodKind->setItemIndex(qBound(0, WindowState::ReadInteger(s, QStringLiteral("RGMethodKind"), 1),
                                       int(RGMethodKind->Items().size()) - 1));
     // 3 lies past the entries: the last one.
-    RGMethodAccess->setItemIndex(qBound(0, FKonfiguration->ReadIntegerU(s, QStringLiteral("RGMethodAccess"), 3), 2));
+    RGMethodAccess->setItemIndex(qBound(0, WindowState::ReadInteger(s, QStringLiteral("RGMethodAccess"), 3), 2));
   }
   EnableEvents(true);
   ChangeStyle();
 }
 
 void TFClassEditor::SaveWindow() {
-  if (!FKonfiguration)
-    return;
   const QString s = QStringLiteral("ClassEditor");
-  FKonfiguration->WriteIntegerU(s, QStringLiteral("RGAttributeAccess"), RGAttributeAccess->ItemIndex());
-  FKonfiguration->WriteBoolU(s, QStringLiteral("CBGetMethod"), CBgetMethod->isChecked());
-  FKonfiguration->WriteBoolU(s, QStringLiteral("CBSetMethod"), CBsetMethod->isChecked());
-  FKonfiguration->WriteIntegerU(s, QStringLiteral("RGMethodKind"), RGMethodKind->ItemIndex());
-  FKonfiguration->WriteIntegerU(s, QStringLiteral("RGMethodAccess"), RGMethodAccess->ItemIndex());
+  WindowState::WriteInteger(s, QStringLiteral("RGAttributeAccess"), RGAttributeAccess->ItemIndex());
+  WindowState::WriteBool(s, QStringLiteral("CBGetMethod"), CBgetMethod->isChecked());
+  WindowState::WriteBool(s, QStringLiteral("CBSetMethod"), CBsetMethod->isChecked());
+  WindowState::WriteInteger(s, QStringLiteral("RGMethodKind"), RGMethodKind->ItemIndex());
+  WindowState::WriteInteger(s, QStringLiteral("RGMethodAccess"), RGMethodAccess->ItemIndex());
 }
 
 void TFClassEditor::showEvent(QShowEvent *e) {

@@ -125,6 +125,19 @@ protected:
 
 private:
   void CreateControls();
+  void CreateActions();
+  void CreateTreeAndPages();
+  void CreateClassPage();
+  void CreateAttributesPage();
+  void CreateMethodsPage();
+  void CreateParameters();
+  void BindButtonsToActions();
+  void ConnectClassPage();
+  void ConnectAttributesPage();
+  void ConnectMethodsPage();
+  void ConnectCombos();
+  void ConnectParameters();
+  void CreateTimer();
   void FitLabels();
   void Init();
   void CollectTypes();

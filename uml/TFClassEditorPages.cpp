@@ -3,7 +3,8 @@
 #include "uml/TFClassEditor.h"
 #include "uml/TFClassEditorHelpers.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/UMLSettings.h"
 #include "config/TRadioGroup.h"
 #include "document/TFFormular.h"
 #include "kivmodel/Model/TAttribute.h"
@@ -226,7 +227,7 @@ void TFClassEditor::AddParameter(bool apply) {
     CBParamName->addItem(name, type);
     CBParamName->model()->sort(0);
   }
-  const bool ap = FKonfiguration && FKonfiguration->AttributesAParametersP;
+  const bool ap = UMLSettings().AttributesAParametersP;
   CBParamName->setCurrentIndex(-1);
   CBParamName->setEditText(apply && ap ? QStringLiteral("p") : QString());
   CBParamType->setCurrentIndex(-1);
@@ -320,7 +321,7 @@ void TFClassEditor::BMethodDeleteClick() {
 
 void TFClassEditor::ActionNewExecute() {
   QTreeWidgetItem *node = TreeView->currentItem();
-  const bool defaults = FKonfiguration && FKonfiguration->DefaultModifiers;
+  const bool defaults = SettingsAreStored() && UMLSettings().DefaultModifiers;
   if (PageControl->currentWidget() == TSAttributes) {
     EAttributeName->clear();
     CBAttributeType->setCurrentIndex(-1);

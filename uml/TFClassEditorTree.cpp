@@ -2,7 +2,8 @@
 // that follow the selected node.
 #include "uml/TFClassEditor.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/UMLSettings.h"
 #include "config/TRadioGroup.h"
 #include "document/TFFormular.h"
 #include "kivmodel/Model/TAttribute.h"
@@ -257,7 +258,7 @@ void TFClassEditor::TreeViewChange() {
       CBAttributeType->setEditText(QString());
       EAttributeValue->clear();
       EAttributeName->setFocus();
-      if (FKonfiguration && FKonfiguration->AttributesAParametersP) {
+      if (UMLSettings().AttributesAParametersP) {
         EAttributeName->setText(QStringLiteral("a"));
         Timer1->start();
       } else {
@@ -290,7 +291,7 @@ void TFClassEditor::TreeViewChange() {
         cb->setCurrentIndex(-1);
         cb->setEditText(QString());
       }
-      if (FKonfiguration && FKonfiguration->AttributesAParametersP)
+      if (UMLSettings().AttributesAParametersP)
         CBParamName->setEditText(QStringLiteral("p"));
       LBParams->clear();
       CBMethodname->setFocus();
@@ -326,7 +327,7 @@ void TFClassEditor::FillParams(QTreeWidgetItem *node) {
 
 void TFClassEditor::AllAttributesAsParameters(QTreeWidgetItem *node) {
   CBParameter->clear();
-  const bool ap = FKonfiguration && FKonfiguration->AttributesAParametersP;
+  const bool ap = UMLSettings().AttributesAParametersP;
   const auto addFrom = [this, ap](const TClassifier *c) {
     for (; c; c = dynamic_cast<const TClass *>(c) ? static_cast<const TClass *>(c)->Ancestor() : nullptr) {
       IModelIteratorPtr it = c->GetAttributes();

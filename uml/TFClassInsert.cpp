@@ -1,6 +1,6 @@
 #include "uml/TFClassInsert.h"
 
-#include "config/TFKonfiguration.h"
+#include "config/store/WindowState.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "platform/Dialogs.h"
@@ -185,10 +185,8 @@ int TFClassInsert::HasClassInJar(const QString &name) {
 
 void TFClassInsert::SaveWindow() {
   // The lookup keeps no archive history.
-  if (!FKonfiguration)
-    return;
-  FKonfiguration->WriteStringU(QStringLiteral("ClassInsert"), QStringLiteral("CBArchivItems"), QString());
-  FKonfiguration->WriteStringU(QStringLiteral("ClassInsert"), QStringLiteral("CBArchivText"), QString());
+  WindowState::WriteString(QStringLiteral("ClassInsert"), QStringLiteral("CBArchivItems"), QString());
+  WindowState::WriteString(QStringLiteral("ClassInsert"), QStringLiteral("CBArchivText"), QString());
 }
 
 void TFClassInsert::SetLanguage() { UMLConfig::SetLanguageInForm(QStringLiteral("ClassInsert"), this); }

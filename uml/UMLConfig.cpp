@@ -1,8 +1,8 @@
 #include "uml/UMLConfig.h"
 
-#include "config/TFKonfiguration.h"
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
+#include "config/store/TSettingsModel.h"
 #include "kivmodel/Components/DiagramStyle.h"
 #include "platform/StringList.h"
 #include "util/Paths.h"
@@ -14,8 +14,8 @@ namespace {
 class TConfiguredDiagramStyle : public IDiagramStyle {
 public:
   bool IsSystemStyle() const override { return Configured::SystemStyle(); }
-  TColor PanelColor() const override { return TFKonfiguration::StylePanelColor(); }
-  TColor TabTextInactiveColor() const override { return FKonfiguration ? FKonfiguration->DarkTextColor() : clBlack; }
+  TColor PanelColor() const override { return Configured::PanelColor(); }
+  TColor TabTextInactiveColor() const override { return Configured::DarkTextColor(clBlack); }
 };
 } // namespace
 
@@ -26,7 +26,7 @@ void InstallDiagramStyle() {
   SetDiagramStyle(&style);
 }
 
-bool Exists() { return FKonfiguration != nullptr; }
+bool Exists() { return Configured::Exists(); }
 
 QString TempDir() {
   const QString folder = ProgramSettings().Fields().TempDir;
@@ -35,9 +35,15 @@ QString TempDir() {
 
 QString JavaCache() { return WithoutTrailingDelimiter(ProgramSettings().Fields().JavaCache); }
 
-QString PortApp(const QString &stored) { return FKonfiguration ? FKonfiguration->PortApp(stored) : stored; }
+QString PortApp(const QString &stored) {
+  const TSettingsStore *store = ProgramSettings().Store();
+  return store ? store->PortApp(stored) : stored;
+}
 
-QString UnPortApp(const QString &path) { return FKonfiguration ? FKonfiguration->UnPortApp(path) : path; }
+QString UnPortApp(const QString &path) {
+  const TSettingsStore *store = ProgramSettings().Store();
+  return store ? store->UnPortApp(path) : path;
+}
 
 QFont UMLFont() { return UMLSettings().UMLFont; }
 
@@ -45,20 +51,13 @@ void SetUMLFont(const QFont &font) { UMLSettings().UMLFont = font; }
 
 void SetShowAlways(bool on) { UMLSettings().ShowAlways = on; }
 
-const StringList &LanguageTexts() {
-  static const StringList none;
-  return FKonfiguration ? FKonfiguration->LNGSprache : none;
-}
+const StringList &LanguageTexts() { return Configured::LanguageTexts(); }
 
-QString InvalidFileFormat() {
-  return FKonfiguration ? FKonfiguration->LNGInvalidFileFormat : TConfigTexts().LNGInvalidFileFormat;
-}
+QString InvalidFileFormat() { return Configured::Texts().LNGInvalidFileFormat; }
 
-QString AllFiles() { return FKonfiguration ? FKonfiguration->LNGAllFiles : TConfigTexts().LNGAllFiles; }
+QString AllFiles() { return Configured::Texts().LNGAllFiles; }
 
-StringList LanguageSection(const QString &section) {
-  return FKonfiguration ? FKonfiguration->GibSprache(section) : StringList();
-}
+StringList LanguageSection(const QString &section) { return Configured::LanguageSection(section); }
 
 QString LanguageText(const QString &section, const QString &key, const QString &german) {
   const QString v = LanguageSection(section).Values(key);
@@ -70,9 +69,6 @@ bool PathForSystemClass(const QString &path) {
   return !cache.isEmpty() && !path.isEmpty() && path.startsWith(cache + QLatin1Char('/')) && QFileInfo::exists(path);
 }
 
-void ShowConfiguration() {
-  if (FKonfiguration)
-    FKonfiguration->ShowModalAt(10); // the UML page
-}
+void ShowConfiguration() { Configured::ShowConfigurationPage(10); } // the UML page
 
 } // namespace UMLConfig

@@ -15,6 +15,7 @@ ISettings &ProgramSettings() { return gSettings ? *gSettings : Defaults(); }
 void SetProgramSettings(ISettings *settings) { gSettings = settings; }
 bool IsProgramSettings(const ISettings *settings) { return settings && settings == gSettings; }
 ISettings *InstalledProgramSettings() { return gSettings; }
+bool SettingsAreStored() { return ProgramSettings().Store() != nullptr; }
 
 TUMLSettings &UMLSettings() { return ProgramSettings().Fields(); }
 TEditorSettings &EditorSettings() { return ProgramSettings().Fields(); }

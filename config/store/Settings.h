@@ -8,11 +8,17 @@ struct TUMLSettings;
 struct TEditorSettings;
 struct TStoredStructogramSettings;
 struct TSequenceDiagramSettings;
+class TSettingsStore;
+struct TSettingsHooks;
 
 class ISettings {
 public:
   virtual ~ISettings() = default;
   virtual TSettingsFields &Fields() = 0;
+  // The store the settings are read from and written to; none for settings held in memory.
+  virtual TSettingsStore *Store() { return nullptr; }
+  // What the reads and writes of the stored settings hand on to windows; none in memory.
+  virtual TSettingsHooks *PassHooks() { return nullptr; }
 };
 
 // The installed settings; in-memory defaults while none is installed.
@@ -23,6 +29,9 @@ void SetProgramSettings(ISettings *settings);
 bool IsProgramSettings(const ISettings *settings);
 // The installed settings, none while the in-memory defaults stand in.
 ISettings *InstalledProgramSettings();
+// True while the installed settings come from the program's store (the configuration), not
+// from memory: windows keep their built-in look where no configuration stands behind them.
+bool SettingsAreStored();
 
 // The class diagrams' area of the installed settings.
 TUMLSettings &UMLSettings();

@@ -57,12 +57,16 @@ bool IsWordOfALanguage(const TSettingsModel &m, QString TConfigTexts::*text, con
 } // namespace
 
 QStringList LanguageWords(const TSettingsModel &m, QString TConfigTexts::*text) {
+  return LanguageWords(m.EditorFolder, m.Languagefile, text);
+}
+
+QStringList LanguageWords(const QString &editorFolder, const QString &languagefile, QString TConfigTexts::*text) {
   static const TConfigTexts german;
   QStringList out{german.*text};
   const QString key = TConfigTexts::KeyOf(text).toLower();
-  QStringList folders{m.EditorFolder + QStringLiteral("languages/")};
-  if (!m.Languagefile.isEmpty())
-    folders << QFileInfo(m.Languagefile).absolutePath() + QLatin1Char('/');
+  QStringList folders{editorFolder + QStringLiteral("languages/")};
+  if (!languagefile.isEmpty())
+    folders << QFileInfo(languagefile).absolutePath() + QLatin1Char('/');
   for (const QString &folder : std::as_const(folders))
     for (const QString &word : WordsIn(folder).value(key))
       if (!out.contains(word))

@@ -73,6 +73,8 @@ QString BuiltInWord(QString TSettingsFields::*field);
 // Every word a language gives a configuration text: the built-in German one first, then those of
 // the language files in the program's folder and beside the one in use, each once.
 QStringList LanguageWords(const TSettingsModel &m, QString TConfigTexts::*text);
+// The same for the program folder (with its trailing "/") and the language file in use.
+QStringList LanguageWords(const QString &editorFolder, const QString &languagefile, QString TConfigTexts::*text);
 
 // The rows in the order of the read.
 const QList<TSettingDescriptor> &SettingsCatalogue();

@@ -80,6 +80,8 @@ public:
   ~TSettingsModel() override;
 
   TSettingsFields &Fields() override { return *this; }
+  TSettingsStore *Store() override { return this; }
+  TSettingsHooks *PassHooks() override { return &Hooks; }
 
   TSettingsHooks Hooks;
 

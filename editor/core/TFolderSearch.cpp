@@ -207,193 +207,243 @@ TGrepFileResult TFolderSearch::SearchFile(const QString &path) const {
   return r;
 }
 
-int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeSubdirs) {
-  aborted_ = false;
-  if (folder.trimmed().isEmpty() || pattern_.IsEmpty())
-    return 0;
-  const QByteArray root = QFile::encodeName(QDir::cleanPath(folder));
-  TFolderWalk walk(NormalizedMask(mask), includeSubdirs, aborted_, Aborted);
+// One search's state, shared by the calling thread, the walk and the workers.
+struct TFolderSearch::TRun {
+  TRun(TFolderSearch &search, TFolderWalk &walk) : search(search), walk(walk) {}
+
+  TFolderSearch &search;
+  TFolderWalk &walk;
   TFoundFiles files;
-  const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
   int count = 0;
   std::chrono::steady_clock::time_point lastPoll; // the first poll comes at once
-  const auto poll = [&] {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastPoll < std::chrono::milliseconds(30))
-      return;
-    lastPoll = now;
-    if (Aborted && Aborted())
-      aborted_ = true;
-  };
-  // A file open in an editor is searched in its text, on this thread, when its turn comes.
   QString unused;
-  const auto handOver = [&](TGrepFileResult &r) {
-    WriteOutput(r);
-    ++count;
-    if (OnFile)
-      OnFile(r);
-  };
 
-  if (threads < 2) {
-    // One thread walks, then searches each file in its turn, polling between files.
-    walk.Collect(
-        root, [&](const QByteArray &path) { return files.Add(path); }, true);
-    for (qsizetype i = 0; i < files.Count() && !aborted_; ++i) {
-      const bool open = OpenText && OpenText(files.Path(i), unused);
-      TGrepFileResult r = open ? SearchFile(files.Path(i)) : SearchDiskFile(files.Native(i), pattern_);
-      if (r.FileName.isEmpty())
-        r.FileName = files.Path(i);
-      handOver(r);
-      poll();
-    }
-    ReleaseThreadBuffers();
-    return count;
-  }
-
-  // The walk goes on on a thread of its own while the workers search the files it has found,
-  // each taking the next file from a shared counter and leaving its result in its entry. This
-  // thread hands the results over in the order of the paths.
+  // The workers' state, for a search on several threads.
   std::atomic<bool> stop{false}, walked{false};
   std::atomic<qsizetype> next{0};
   std::mutex mutex;
   std::condition_variable finished, taken, found;
   // Replacing keeps the new texts until their files are written: the workers stay this many
   // files ahead of the hand-over, which bounds the memory they hold.
-  const bool replacing = params_.Replace;
-  const qsizetype ahead = replacing ? 64 : std::numeric_limits<qsizetype>::max() / 2;
+  bool replacing = false;
+  qsizetype ahead = std::numeric_limits<qsizetype>::max() / 2;
   qsizetype handedOver = 0;
   // The file the calling thread waits for (-1: none): only its worker wakes it.
   std::atomic<qsizetype> awaited{-1};
   // The hits found and not yet handed over: beyond this many the workers wait before another
   // file, so memory follows the hand-over, however fast the files are searched. The bound lets
   // the workers go on while a few files with many hits are handed over.
-  constexpr qsizetype kHeldHits = 1 << 20;
+  static constexpr qsizetype kHeldHits = 1 << 20;
   std::atomic<qsizetype> held{0};
   // Threads that wait for the walk, which wakes one of them when it has found more files.
   std::atomic<int> idle{0};
-  // The next file the walk has found; false when there is none and will be none. Only a
-  // worker waits for the walk.
-  const auto take = [&](bool worker, qsizetype &i) {
-    i = next.load();
-    for (;;) {
-      if (i < files.Count()) {
-        if (next.compare_exchange_weak(i, i + 1))
-          return true;
-        continue;
-      }
-      if (walked) {
-        if (i < files.Count())
-          continue;
-        return false;
-      }
-      if (!worker || stop)
-        return false;
-      std::unique_lock<std::mutex> lock(mutex);
-      ++idle;
-      found.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop || walked || next.load() < files.Count(); });
-      --idle;
-      i = next.load();
-    }
-  };
-  // Searches the next file; false when there is none. A file at a time, so that big files that
-  // follow each other go to different threads. Only a worker waits: the calling thread
-  // searches only while nothing holds it back.
-  const auto searchNext = [&](const TSearchPattern &pattern, bool worker) {
-    qsizetype i = 0;
-    if (!take(worker, i))
-      return false;
-    TFoundFiles::TEntry &entry = files.At(i);
-    if (!stop) {
-      if (worker && (i >= ahead || held > kHeldHits)) {
-        std::unique_lock<std::mutex> lock(mutex);
-        taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
-        if (stop)
-          return false;
-      }
-      TGrepFileResult r = SearchDiskFile(entry.Native, pattern);
-      if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
-        held += r.Hits.size();
-        entry.Result = std::make_unique<TGrepFileResult>(std::move(r));
-      }
-    }
-    entry.Done = true;
-    if (awaited == i) {
-      std::lock_guard<std::mutex> lock(mutex);
-      finished.notify_one();
-    }
-    return true;
-  };
-  const auto work = [&] {
-    // Each worker matches with a pattern of its own, which shares only the compiled code.
-    const TSearchPattern pattern = pattern_.Clone();
-    while (!stop && searchNext(pattern, true)) {
-    }
-  };
   // Threads that walk: the folders' listings take more of the kernel's time than their files.
-  constexpr int kWalkThreads = 4;
-  std::thread walker([&] {
-    if (includeSubdirs)
-      walk.CollectInParts(root, files, kWalkThreads, [&] {
-        if (idle.load(std::memory_order_relaxed) > 0) {
-          std::lock_guard<std::mutex> lock(mutex);
-          found.notify_one();
-        }
-      });
-    else
-      walk.Collect(
-          root, [&](const QByteArray &path) { return files.Add(path); }, false);
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      walked = true;
-    }
-    found.notify_all();
-  });
+  static constexpr int kWalkThreads = 4;
+
+  void Poll();
+  void HandOver(TGrepFileResult &r);
+  bool IsOpen(qsizetype i) { return search.OpenText && search.OpenText(files.Path(i), unused); }
+  int OnOneThread(const QByteArray &root);
+  int OnThreads(const QByteArray &root, bool includeSubdirs, int threads);
+  bool Take(bool worker, qsizetype &i);
+  bool SearchNext(const TSearchPattern &pattern, bool worker);
+  void Work();
+  void Walk(const QByteArray &root, bool includeSubdirs);
+  bool AwaitFound(qsizetype i);
+  bool AwaitSearched(qsizetype i);
+  TGrepFileResult TakeResult(qsizetype i);
+  void HandOverInOrder();
+  void Stop();
+};
+
+void TFolderSearch::TRun::Poll() {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPoll < std::chrono::milliseconds(30))
+    return;
+  lastPoll = now;
+  if (search.Aborted && search.Aborted())
+    search.aborted_ = true;
+}
+
+void TFolderSearch::TRun::HandOver(TGrepFileResult &r) {
+  WriteOutput(r);
+  ++count;
+  if (search.OnFile)
+    search.OnFile(r);
+}
+
+// One thread walks, then searches each file in its turn, polling between files.
+int TFolderSearch::TRun::OnOneThread(const QByteArray &root) {
+  walk.Collect(
+      root, [&](const QByteArray &path) { return files.Add(path); }, true);
+  for (qsizetype i = 0; i < files.Count() && !search.aborted_; ++i) {
+    TGrepFileResult r =
+        IsOpen(i) ? search.SearchFile(files.Path(i)) : search.SearchDiskFile(files.Native(i), search.pattern_);
+    if (r.FileName.isEmpty())
+      r.FileName = files.Path(i);
+    HandOver(r);
+    Poll();
+  }
+  ReleaseThreadBuffers();
+  return count;
+}
+
+// The walk goes on on a thread of its own while the workers search the files it has found,
+// each taking the next file from a shared counter and leaving its result in its entry. This
+// thread hands the results over in the order of the paths.
+int TFolderSearch::TRun::OnThreads(const QByteArray &root, bool includeSubdirs, int threads) {
+  replacing = search.params_.Replace;
+  if (replacing)
+    ahead = 64;
+  std::thread walker([&] { Walk(root, includeSubdirs); });
   // With workers, this thread searches along with them unless replacing, so it counts as one.
   std::vector<std::thread> pool;
   for (int k = 0; k < (replacing ? threads : threads - 1); ++k)
-    pool.emplace_back(work);
+    pool.emplace_back([this] { Work(); });
+  HandOverInOrder();
+  Stop();
+  walker.join();
+  for (std::thread &t : pool)
+    t.join();
+  ReleaseThreadBuffers();
+  return count;
+}
 
-  for (qsizetype i = 0; !aborted_; ++i) {
-    // the file's turn, once the walk has found it
-    while (i >= files.Count() && !walked && !aborted_) {
-      {
-        std::unique_lock<std::mutex> lock(mutex);
-        ++idle;
-        found.wait_for(lock, std::chrono::milliseconds(5), [&] { return walked || i < files.Count(); });
-        --idle;
-      }
-      poll();
+// The next file the walk has found; false when there is none and will be none. Only a
+// worker waits for the walk.
+bool TFolderSearch::TRun::Take(bool worker, qsizetype &i) {
+  i = next.load();
+  for (;;) {
+    if (i < files.Count()) {
+      if (next.compare_exchange_weak(i, i + 1))
+        return true;
+      continue;
     }
-    if (aborted_ || i >= files.Count())
-      break;
-    TFoundFiles::TEntry &entry = files.At(i);
-    // Rather than wait, this thread searches files too while there are any left, unless
-    // replacing, where the workers may not run too far ahead of it.
-    while (!entry.Done && !replacing && !aborted_ && held <= kHeldHits && searchNext(pattern_, false))
-      poll();
-    if (!entry.Done && !aborted_) {
+    if (walked) {
+      if (i < files.Count())
+        continue;
+      return false;
+    }
+    if (!worker || stop)
+      return false;
+    std::unique_lock<std::mutex> lock(mutex);
+    ++idle;
+    found.wait_for(lock, std::chrono::milliseconds(5), [&] { return stop || walked || next.load() < files.Count(); });
+    --idle;
+    i = next.load();
+  }
+}
+
+// Searches the next file; false when there is none. A file at a time, so that big files that
+// follow each other go to different threads. Only a worker waits: the calling thread
+// searches only while nothing holds it back.
+bool TFolderSearch::TRun::SearchNext(const TSearchPattern &pattern, bool worker) {
+  qsizetype i = 0;
+  if (!Take(worker, i))
+    return false;
+  TFoundFiles::TEntry &entry = files.At(i);
+  if (!stop) {
+    if (worker && (i >= ahead || held > kHeldHits)) {
       std::unique_lock<std::mutex> lock(mutex);
-      awaited = i;
-      while (!entry.Done) {
-        finished.wait_for(lock, std::chrono::milliseconds(30));
-        lock.unlock();
-        poll();
-        lock.lock();
-        if (aborted_)
-          break;
+      taken.wait(lock, [&] { return stop || (i < handedOver + ahead && (held <= kHeldHits || i == handedOver)); });
+      if (stop)
+        return false;
+    }
+    TGrepFileResult r = search.SearchDiskFile(entry.Native, pattern);
+    if (!r.Hits.isEmpty() || !r.Error.isEmpty() || r.Changed || r.Output) {
+      held += r.Hits.size();
+      entry.Result = std::make_unique<TGrepFileResult>(std::move(r));
+    }
+  }
+  entry.Done = true;
+  if (awaited == i) {
+    std::lock_guard<std::mutex> lock(mutex);
+    finished.notify_one();
+  }
+  return true;
+}
+
+void TFolderSearch::TRun::Work() {
+  // Each worker matches with a pattern of its own, which shares only the compiled code.
+  const TSearchPattern pattern = search.pattern_.Clone();
+  while (!stop && SearchNext(pattern, true)) {
+  }
+}
+
+void TFolderSearch::TRun::Walk(const QByteArray &root, bool includeSubdirs) {
+  if (includeSubdirs)
+    walk.CollectInParts(root, files, kWalkThreads, [&] {
+      if (idle.load(std::memory_order_relaxed) > 0) {
+        std::lock_guard<std::mutex> lock(mutex);
+        found.notify_one();
       }
-      awaited = -1;
+    });
+  else
+    walk.Collect(
+        root, [&](const QByteArray &path) { return files.Add(path); }, false);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    walked = true;
+  }
+  found.notify_all();
+}
+
+// Waits for the file's turn, once the walk has found it; false when there is none.
+bool TFolderSearch::TRun::AwaitFound(qsizetype i) {
+  while (i >= files.Count() && !walked && !search.aborted_) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ++idle;
+      found.wait_for(lock, std::chrono::milliseconds(5), [&] { return walked || i < files.Count(); });
+      --idle;
     }
-    if (aborted_)
+    Poll();
+  }
+  return !search.aborted_ && i < files.Count();
+}
+
+// Waits until the file is searched: rather than wait, this thread searches files too while
+// there are any left, unless replacing, where the workers may not run too far ahead of it.
+// False when the search is aborted meanwhile.
+bool TFolderSearch::TRun::AwaitSearched(qsizetype i) {
+  TFoundFiles::TEntry &entry = files.At(i);
+  while (!entry.Done && !replacing && !search.aborted_ && held <= kHeldHits && SearchNext(search.pattern_, false))
+    Poll();
+  if (!entry.Done && !search.aborted_) {
+    std::unique_lock<std::mutex> lock(mutex);
+    awaited = i;
+    while (!entry.Done) {
+      finished.wait_for(lock, std::chrono::milliseconds(30));
+      lock.unlock();
+      Poll();
+      lock.lock();
+      if (search.aborted_)
+        break;
+    }
+    awaited = -1;
+  }
+  return !search.aborted_;
+}
+
+// What a worker found in the file, taken from its entry.
+TGrepFileResult TFolderSearch::TRun::TakeResult(qsizetype i) {
+  TFoundFiles::TEntry &entry = files.At(i);
+  TGrepFileResult r;
+  if (entry.Result) {
+    r = std::move(*entry.Result);
+    entry.Result.reset();
+    held -= r.Hits.size();
+  }
+  return r;
+}
+
+void TFolderSearch::TRun::HandOverInOrder() {
+  for (qsizetype i = 0; !search.aborted_; ++i) {
+    if (!AwaitFound(i) || !AwaitSearched(i))
       break;
-    TGrepFileResult r;
-    if (entry.Result) {
-      r = std::move(*entry.Result);
-      entry.Result.reset();
-      held -= r.Hits.size();
-    }
-    if (OpenText && OpenText(files.Path(i), unused))
-      r = SearchFile(files.Path(i)); // what was found on disk is not shown, nor written
+    TGrepFileResult r = TakeResult(i);
+    if (IsOpen(i))
+      r = search.SearchFile(files.Path(i)); // what was found on disk is not shown, nor written
     else if (r.FileName.isEmpty())
       r.FileName = files.Path(i);
     {
@@ -401,18 +451,28 @@ int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeS
       handedOver = i + 1;
     }
     taken.notify_all();
-    handOver(r);
-    poll();
+    HandOver(r);
+    Poll();
   }
+}
+
+void TFolderSearch::TRun::Stop() {
   {
     std::lock_guard<std::mutex> lock(mutex);
     stop = true;
   }
   taken.notify_all();
   found.notify_all();
-  walker.join();
-  for (std::thread &t : pool)
-    t.join();
-  ReleaseThreadBuffers();
-  return count;
+}
+
+int TFolderSearch::Run(const QString &folder, const QString &mask, bool includeSubdirs) {
+  aborted_ = false;
+  if (folder.trimmed().isEmpty() || pattern_.IsEmpty())
+    return 0;
+  const QByteArray root = QFile::encodeName(QDir::cleanPath(folder));
+  TFolderWalk walk(NormalizedMask(mask), includeSubdirs, aborted_, Aborted);
+  const int threads = Threads > 0 ? Threads : std::min(8, availableCpus());
+  // A file open in an editor is searched in its text, on this thread, when its turn comes.
+  TRun run(*this, walk);
+  return threads < 2 ? run.OnOneThread(root) : run.OnThreads(root, includeSubdirs, threads);
 }

@@ -66,6 +66,7 @@ public:
   qsizetype ReadSize = 64 * 1024;
 
 private:
+  struct TRun;
   // A file by its path as the file system names it (a NUL follows the bytes).
   TGrepFileResult SearchDiskFile(QByteArrayView native, const TSearchPattern &pattern) const;
   static void WriteOutput(TGrepFileResult &r);

@@ -98,7 +98,7 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   ASSERT_TRUE(java->EditorForm && java->EditorForm->isPascal());
   EXPECT_EQ(java->EditorForm->Document->Encoding, "UTF-8");
   java->UpdateMenuItems();
-  ASSERT_TRUE(java->MIClassEditor->isEnabled());
+  ASSERT_TRUE(java->Menus.MIClassEditor->isEnabled());
   WhenShown([](TFClassEditor *c) {
     c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
     c->EAttributeName->setText("aSize");
@@ -129,8 +129,8 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
     for (int i = 0; i < c->TreeView->topLevelItemCount(); ++i)
       tree << c->TreeView->topLevelItem(i)->text(0);
   });
-  ASSERT_TRUE(java->TBClass->isEnabled());
-  java->TBClass->trigger();
+  ASSERT_TRUE(java->Menus.TBClass->isEnabled());
+  java->Menus.TBClass->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_EQ(tree, QStringList({"TStack"}));
   const QByteArray text = Read(path).replace("\r\n", "\n");
@@ -145,7 +145,7 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   EXPECT_TRUE(Box(u, "TStack"));
   // Cancelling the Save As makes nothing and queues nothing.
   dialogs.AnswerSave(QString());
-  java->MINewUMLClass->trigger();
+  java->Menus.MINewUMLClass->trigger();
   EXPECT_TRUE(ClassEditRequest().Pathname.isEmpty());
 }
 
@@ -176,7 +176,7 @@ TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAre
     drawsDuringEditor = drawsDuringEditor && java->updatesEnabled();
     shown = true;
   });
-  java->MINewUMLClass->trigger();
+  java->Menus.MINewUMLClass->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_TRUE(watching.drawsDuringSave);
   EXPECT_TRUE(drawsDuringEditor);

@@ -472,7 +472,7 @@ TEST_F(DiskFilesTest, APipeOrADeviceChosenToOpenIsRefusedByName) {
     EXPECT_EQ(dialogs.questions[1].text, u'"' + path + QStringLiteral("\" ist keine Datei."));
     EXPECT_EQ(java->TDIFormsList.size(), 1);
     EXPECT_EQ(java->ActiveTDIChild, front);
-    for (const QAction *entry : java->MIReopen->actions())
+    for (const QAction *entry : java->Menus.MIReopen->actions())
       EXPECT_FALSE(entry->text().endsWith(path)) << entry->text().toStdString();
     EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
   }

@@ -28,17 +28,17 @@ TEST_F(ShellTest, NewDocumentJoinsListAndBecomesActive) {
 TEST_F(ShellTest, ModifiedMarksTheTabOnlyOnChange) {
   TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
   const int tab = java->GibTab(d->Number);
-  java->MISave->setEnabled(false);
+  java->Menus.MISave->setEnabled(false);
   d->setModified(false); // not modified: nothing happens
-  EXPECT_FALSE(java->MISave->isEnabled());
+  EXPECT_FALSE(java->Menus.MISave->isEnabled());
   EXPECT_FALSE(java->myTabBar->TabIsModified(tab));
   d->setModified(true);
   EXPECT_TRUE(java->myTabBar->TabIsModified(tab));
-  EXPECT_TRUE(java->MISave->isEnabled());
-  EXPECT_TRUE(java->TBSave->isEnabled());
-  java->MISave->setEnabled(false);
+  EXPECT_TRUE(java->Menus.MISave->isEnabled());
+  EXPECT_TRUE(java->Menus.TBSave->isEnabled());
+  java->Menus.MISave->setEnabled(false);
   d->setModified(true); // unchanged value: the tab is not marked again
-  EXPECT_FALSE(java->MISave->isEnabled());
+  EXPECT_FALSE(java->Menus.MISave->isEnabled());
   d->setModified(false);
   EXPECT_FALSE(java->myTabBar->TabIsModified(tab));
 }
@@ -73,7 +73,7 @@ TEST_F(ShellTest, TabAndWindowEntryFollowTheDocument) {
   // The document that comes to the front has the selected tab and the only checked entry.
   a->Enter();
   EXPECT_EQ(java->myTabBar->currentIndex(), tabOf(a));
-  const QList<QAction *> items = java->MIWindow->actions();
+  const QList<QAction *> items = java->Menus.MIWindow->actions();
   for (int k = TFJava::FixedWindowItems; k < items.size(); ++k)
     EXPECT_EQ(items[k]->isChecked(), k == java->GibWindowMenueNr(a->Number)) << k;
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/a.pas"));
@@ -159,9 +159,11 @@ TEST(DefaultFilename, RecognisesGeneratedNames) {
 
 TEST_F(ShellTest, UpdateStateDisablesUndoRedoAndSpecialCopies) {
   TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
-  for (QAction *a : {java->MIUndo, java->MIRedo, java->MICopyRTF, java->MICopyNumbered, java->TBUndo})
+  for (QAction *a :
+       {java->Menus.MIUndo, java->Menus.MIRedo, java->Menus.MICopyRTF, java->Menus.MICopyNumbered, java->Menus.TBUndo})
     a->setEnabled(true);
   d->UpdateState();
-  for (QAction *a : {java->MIUndo, java->MIRedo, java->MICopyRTF, java->MICopyNumbered, java->TBUndo})
+  for (QAction *a :
+       {java->Menus.MIUndo, java->Menus.MIRedo, java->Menus.MICopyRTF, java->Menus.MICopyNumbered, java->Menus.TBUndo})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }

@@ -310,7 +310,7 @@ TEST_F(DocumentFilesTest, OpeningRecordsAndTheHistoryReachAKindThroughItsRegistr
   closeAll();
 
   java->RearrangeFileHistory(z);
-  java->MIReopen->actions().first()->trigger();
+  java->Menus.MIReopen->actions().first()->trigger();
   EXPECT_EQ(calls.size(), 3);
   EXPECT_EQ(java->TDIFormsList.size(), 1);
   closeAll();
@@ -342,7 +342,7 @@ TEST_F(DocumentFilesTest, TheMainWindowsPlaceIsStoredAtExit) {
   java->showMaximized();
   QApplication::processEvents();
   ASSERT_NE(java->geometry(), normal);
-  java->MainToolBar->hide();
+  java->Menus.MainToolBar->hide();
   ASSERT_TRUE(java->close());
   EXPECT_EQ(Stored("Program", QStringLiteral("WindowState")), QStringLiteral("2"));
   // a maximized window keeps the bounds it returns to
@@ -374,7 +374,7 @@ TEST_F(DocumentFilesTest, QuittingWithAChangedNewDocumentAsksSaveDiscardOrCancel
   EXPECT_FALSE(java->IsClosing());
   EXPECT_EQ(java->TDIFormsList.size(), 1);
   EXPECT_TRUE(e->Modified());
-  EXPECT_EQ(java->UpdateMenuItemsCount, 0);
+  EXPECT_EQ(java->Menus.UpdateMenuItemsCount, 0);
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].buttons, TMsgDlgButtons(mbYes | mbNo | mbCancel));
   EXPECT_TRUE(dialogs.questions[0].text.startsWith(e->Pathname + QStringLiteral(" ist neu und nicht gespeichert.")))
@@ -537,8 +537,8 @@ TEST_F(DocumentFilesTest, SaveAndSaveAllBackUpOnlyWhenBackupsAreOn) {
       EXPECT_EQ(ReadAll(backupA), QByteArray("old a\n"));
     }
     EXPECT_FALSE(ea->Modified());
-    EXPECT_FALSE(java->MISave->isEnabled());
-    EXPECT_FALSE(java->TBSave->isEnabled());
+    EXPECT_FALSE(java->Menus.MISave->isEnabled());
+    EXPECT_FALSE(java->Menus.TBSave->isEnabled());
     ea->Close();
     eb->Close();
   }
@@ -738,7 +738,7 @@ TEST_F(DocumentFilesTest, HistoryKeepsWholePathsMostRecentFirstUpToItsMaximum) {
   java->RearrangeFileHistory(paths[5]); // moves to the top, no duplicate
   EXPECT_EQ(java->HistoryFiles().mid(0, 2), (QStringList{paths[5], paths[10]}));
   EXPECT_EQ(java->HistoryFiles().count(paths[5]), 1);
-  EXPECT_EQ(java->MIReopen->actions().value(1)->text(), QStringLiteral("&2 ") + paths[10]);
+  EXPECT_EQ(java->Menus.MIReopen->actions().value(1)->text(), QStringLiteral("&2 ") + paths[10]);
   EXPECT_EQ(Stored("History", QStringLiteral("File1")), paths[5]);
 }
 
@@ -778,7 +778,7 @@ TEST_F(DocumentFilesTest, HistoryReadsEveryStoredFileThatStillExistsAndReopensPa
   EXPECT_FALSE(java->HistoryFiles().contains(Path(QStringLiteral("gone.pas"))));
   EXPECT_EQ(StoredInt("History", "Files"), 12);
   EXPECT_EQ(Stored("History", QStringLiteral("File4")), Path(QStringLiteral("h5.pas")));
-  QAction *last = java->MIReopen->actions().last();
+  QAction *last = java->Menus.MIReopen->actions().last();
   EXPECT_EQ(last->text(), QStringLiteral("&12 ") + QString(amp).replace(u'&', QLatin1String("&&")));
   last->trigger();
   ASSERT_NE(Active(), nullptr);
@@ -888,22 +888,22 @@ TEST_F(DocumentFilesTest, TheCopyMenusItemsCopyTheSelectionOfTheEditorInFront) {
   java->UpdateMenuItems();
   QClipboard *cb = QApplication::clipboard();
   const struct {
-    QAction *TFJava::*item;
+    QAction *TMainMenus::*item;
     std::function<bool(const QMimeData *)> holds;
   } cases[] = {
-      {&TFJava::MICopyHTML, [](const QMimeData *m) { return m->hasHtml(); }},
-      {&TFJava::MICopyHTMLAsText,
+      {&TMainMenus::MICopyHTML, [](const QMimeData *m) { return m->hasHtml(); }},
+      {&TMainMenus::MICopyHTMLAsText,
        [](const QMimeData *m) { return !m->hasHtml() && m->text().startsWith(QStringLiteral("<!DOCTYPE html>")); }},
-      {&TFJava::MICopyRTF, [](const QMimeData *m) { return m->hasFormat(QStringLiteral("text/rtf")); }},
-      {&TFJava::MICopyRtfNumbered,
+      {&TMainMenus::MICopyRTF, [](const QMimeData *m) { return m->hasFormat(QStringLiteral("text/rtf")); }},
+      {&TMainMenus::MICopyRtfNumbered,
        [](const QMimeData *m) {
          return RtfToText(m->data(QStringLiteral("text/rtf"))).startsWith(QStringLiteral("1 writeln(1);"));
        }},
-      {&TFJava::MICopyNumbered,
+      {&TMainMenus::MICopyNumbered,
        [](const QMimeData *m) { return m->text().startsWith(QStringLiteral("1 writeln(1);")); }},
   };
   for (const auto &c : cases) {
-    QAction *item = java->*c.item;
+    QAction *item = java->Menus.*c.item;
     SCOPED_TRACE(item->objectName().toStdString());
     cb->clear();
     ASSERT_TRUE(item->isEnabled());

@@ -218,21 +218,21 @@ TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
 
 TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
   TFEditForm *f = OpenFile(Make("sel.txt", "alpha beta\n"));
-  EXPECT_FALSE(java->MICopyRTF->isEnabled());
-  EXPECT_FALSE(java->MIUndo->isEnabled());
+  EXPECT_FALSE(java->Menus.MICopyRTF->isEnabled());
+  EXPECT_FALSE(java->Menus.MIUndo->isEnabled());
   f->Editor->SetCaretXY(1, 1);
   f->Editor->insert(QStringLiteral("x"));
   f->Editor->SetCaretXY(2, 1); // typing moves the caret
-  EXPECT_TRUE(java->MIUndo->isEnabled());
+  EXPECT_TRUE(java->Menus.MIUndo->isEnabled());
   f->Undo();
   f->Editor->setSelection(0, 0, 0, 5);
-  EXPECT_TRUE(java->MICopyRTF->isEnabled());
-  EXPECT_TRUE(java->MICut->isEnabled());
-  EXPECT_TRUE(java->MICopyNumbered->isEnabled());
+  EXPECT_TRUE(java->Menus.MICopyRTF->isEnabled());
+  EXPECT_TRUE(java->Menus.MICut->isEnabled());
+  EXPECT_TRUE(java->Menus.MICopyNumbered->isEnabled());
   f->Editor->removeSelectedText();
-  EXPECT_FALSE(java->MICopyRTF->isEnabled());
-  EXPECT_TRUE(java->MIUndo->isEnabled());
-  EXPECT_TRUE(java->TBUndo->isEnabled());
+  EXPECT_FALSE(java->Menus.MICopyRTF->isEnabled());
+  EXPECT_TRUE(java->Menus.MIUndo->isEnabled());
+  EXPECT_TRUE(java->Menus.TBUndo->isEnabled());
 }
 
 TEST_F(EditorInMainWindow, StatusPanelsKeepTheirTextsApartInTiledWindows) {
@@ -422,7 +422,7 @@ TEST_F(EditorInMainWindow, AClosedTextCompareStaysOutOfTheFileHistory) {
 TEST_F(EditorInMainWindow, TheCaptionNamesTheActiveDocument) {
   OpenFile(Make("a.pas", "unit a;\ninterface\ntype\n  TA = class\n  end;\nimplementation\nend.\n"));
   OpenFile(Make("b.pas", "unit b;\ninterface\ntype\n  TB = class\n  end;\nimplementation\nend.\n"));
-  java->MIDiagramFromOpenFiles->trigger();
+  java->Menus.MIDiagramFromOpenFiles->trigger();
   QApplication::processEvents();
   TFFormular *uml = java->ActiveTDIChild;
   ASSERT_TRUE(uml && uml->FormTag == TFFormular::TagUML);

@@ -39,14 +39,14 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
     QAction *action;
     const char *caption;
     QKeyCombination key;
-  } items[] = {{java->MINewPascal, "&Pascal", Qt::CTRL | Qt::Key_N},
-               {java->MISave, "&Save", Qt::CTRL | Qt::Key_S},
-               {java->MIExit, "E&xit", Qt::CTRL | Qt::Key_Q},
-               {java->MIRedo, "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
-               {java->MICopyRTF, "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
-               {java->MIMessages, "Messages &on/off", Qt::CTRL | Qt::Key_M},
-               {java->MIFileStructure, "S&tructure on/off", Qt::CTRL | Qt::Key_D},
-               {java->MISearchAgain, "Find &again", QKeyCombination(Qt::Key_F3)}};
+  } items[] = {{java->Menus.MINewPascal, "&Pascal", Qt::CTRL | Qt::Key_N},
+               {java->Menus.MISave, "&Save", Qt::CTRL | Qt::Key_S},
+               {java->Menus.MIExit, "E&xit", Qt::CTRL | Qt::Key_Q},
+               {java->Menus.MIRedo, "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
+               {java->Menus.MICopyRTF, "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
+               {java->Menus.MIMessages, "Messages &on/off", Qt::CTRL | Qt::Key_M},
+               {java->Menus.MIFileStructure, "S&tructure on/off", Qt::CTRL | Qt::Key_D},
+               {java->Menus.MISearchAgain, "Find &again", QKeyCombination(Qt::Key_F3)}};
   for (const auto &i : items) {
     EXPECT_EQ(i.action->text(), QString::fromUtf8(i.caption));
     EXPECT_EQ(i.action->shortcut(), QKeySequence(i.key)) << i.caption;
@@ -61,7 +61,7 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
   // activation and focus arrive through the event queue, late on a busy machine
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->Editor->hasFocus() && QApplication::activeWindow() == java; }, 10000));
   int structure = 0;
-  QObject::connect(java->MIFileStructure, &QAction::triggered, [&] { ++structure; });
+  QObject::connect(java->Menus.MIFileStructure, &QAction::triggered, [&] { ++structure; });
   QTest::keyClick(form->Editor, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(structure, 1);
   EXPECT_EQ(form->Editor->text(), QStringLiteral("unit a;\n"));
@@ -74,7 +74,7 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
   java->SetLanguage();
   java->Open(File(QStringLiteral("a.pas"), "unit a;\n"));
   QList<QPair<QString, QToolBar *>> bars = {
-      {QStringLiteral("Korvane"), java->MainToolBar},
+      {QStringLiteral("Korvane"), java->Menus.MainToolBar},
       {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
   DocumentKinds().RunCommand(TCommand::NewUML);
   auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
@@ -98,21 +98,23 @@ TEST_F(EditorShellTest, EveryCommandIsEnabledForTheEditorAndADisabledShortcutOpe
   ASSERT_NE(e, nullptr);
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
-  EXPECT_TRUE(java->MINewClass->isEnabled());
-  EXPECT_TRUE(java->TBClass->isEnabled());
+  EXPECT_TRUE(java->Menus.MINewClass->isEnabled());
+  EXPECT_TRUE(java->Menus.TBClass->isEnabled());
   // every command is built now and stays enabled for the editor
-  for (QAction *item : {java->MISearch, java->MISearchAgain, java->MIReplace, java->MISearchInFiles, java->MIGotoLine,
-                        java->MISave, java->MIIndent, java->MIUpdate, java->MIExplorer, e->TBExplorer, e->TBClose,
-                        e->MICopyPath, java->MINewStructogram, java->TBStructogram, e->MICreateStructogram,
-                        java->MINewSequencediagram, java->TBSequence, java->MIConfiguration, e->MIConfiguration})
+  for (QAction *item :
+       {java->Menus.MISearch, java->Menus.MISearchAgain, java->Menus.MIReplace, java->Menus.MISearchInFiles,
+        java->Menus.MIGotoLine, java->Menus.MISave, java->Menus.MIIndent, java->Menus.MIUpdate, java->Menus.MIExplorer,
+        e->TBExplorer, e->TBClose, e->MICopyPath, java->Menus.MINewStructogram, java->Menus.TBStructogram,
+        e->MICreateStructogram, java->Menus.MINewSequencediagram, java->Menus.TBSequence, java->Menus.MIConfiguration,
+        e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
-  EXPECT_TRUE(java->MICompare->isEnabled());
+  EXPECT_TRUE(java->Menus.MICompare->isEnabled());
   // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
   ASSERT_TRUE(e->Close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   java->UpdateMenuItems();
   for (const Qt::Key key : {Qt::Key_F, Qt::Key_R}) { // Search, Replace: no editor
-    ASSERT_FALSE((key == Qt::Key_F ? java->MISearch : java->MIReplace)->isEnabled());
+    ASSERT_FALSE((key == Qt::Key_F ? java->Menus.MISearch : java->Menus.MIReplace)->isEnabled());
     QTest::keyClick(java, key, Qt::ControlModifier);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << key;
     EXPECT_TRUE(java->TDIFormsList.isEmpty()) << key;
@@ -131,13 +133,13 @@ TEST_F(EditorShellTest, AClickIntoTheEditorLeavesTheActiveToolWindow) {
     // a click into the messages window made it the active tool
     java->setActiveTool(7);
     java->UpdateMenuItems();
-    ASSERT_FALSE(java->MISave->isEnabled());
+    ASSERT_FALSE(java->Menus.MISave->isEnabled());
     QApplication::processEvents();
     QTest::mouseClick(target->Editor->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(java->GetActiveFormTag(), 1) << tiled;
     EXPECT_EQ(java->ActiveTDIChild, target) << tiled;
     EXPECT_EQ(java->getSelectedTabForm(), target) << tiled;
-    EXPECT_TRUE(java->MISave->isEnabled()) << tiled;
+    EXPECT_TRUE(java->Menus.MISave->isEnabled()) << tiled;
   }
 }
 
@@ -151,11 +153,11 @@ TEST_F(EditorShellTest, TheEditMenusLineItemsWorkOnTheEditorInFront) {
   const auto selectBody = [e] { e->Editor->setSelection(2, 0, 3, 5); };
   const struct {
     const char *name;
-    QAction *TFJava::*item;
+    QAction *TMainMenus::*item;
     QAction *TFEditForm::*button;
-  } cases[] = {{"Indent", &TFJava::MIIndent, &TFEditForm::TBIndent},
-               {"Unindent", &TFJava::MIUnindent, &TFEditForm::TBUnindent},
-               {"CommentOnOff", &TFJava::MICommentOnOff, &TFEditForm::TBComment}};
+  } cases[] = {{"Indent", &TMainMenus::MIIndent, &TFEditForm::TBIndent},
+               {"Unindent", &TMainMenus::MIUnindent, &TFEditForm::TBUnindent},
+               {"CommentOnOff", &TMainMenus::MICommentOnOff, &TFEditForm::TBComment}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     e->Editor->SetText(text);
@@ -167,16 +169,16 @@ TEST_F(EditorShellTest, TheEditMenusLineItemsWorkOnTheEditorInFront) {
     e->Editor->SetText(text);
     selectBody();
     java->UpdateMenuItems();
-    ASSERT_TRUE((java->*c.item)->isEnabled());
-    (java->*c.item)->trigger();
+    ASSERT_TRUE((java->Menus.*c.item)->isEnabled());
+    (java->Menus.*c.item)->trigger();
     EXPECT_EQ(e->Editor->Text(), byButton);
 
     e->Editor->SetText(text);
     selectBody();
     java->setActiveTool(16); // the structure window
     java->UpdateMenuItems();
-    EXPECT_FALSE((java->*c.item)->isEnabled());
-    (java->*c.item)->trigger();
+    EXPECT_FALSE((java->Menus.*c.item)->isEnabled());
+    (java->Menus.*c.item)->trigger();
     EXPECT_EQ(e->Editor->Text(), original);
     e->Enter();
   }
@@ -186,17 +188,17 @@ TEST_F(EditorShellTest, MenuEnablingFollowsTheActiveEditor) {
   const QString p = File(QStringLiteral("u.pas"), "{ \xe4 }\n"); // a Windows-1252 byte: ANSI
   const QString t = File(QStringLiteral("u8.txt"), "caf\xc3\xa9\n");
   java->Open(p);
-  EXPECT_TRUE(java->MIExport->isEnabled());
-  EXPECT_TRUE(java->MIClassEditor->isEnabled());
-  EXPECT_TRUE(java->MIIndent->isEnabled());
-  EXPECT_TRUE(java->MIDiagramFromOpenFiles->isEnabled());
-  EXPECT_FALSE(java->MIUnicode->isVisible()); // ANSI
+  EXPECT_TRUE(java->Menus.MIExport->isEnabled());
+  EXPECT_TRUE(java->Menus.MIClassEditor->isEnabled());
+  EXPECT_TRUE(java->Menus.MIIndent->isEnabled());
+  EXPECT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled());
+  EXPECT_FALSE(java->Menus.MIUnicode->isVisible()); // ANSI
   java->Open(t);
-  EXPECT_FALSE(java->MIExport->isEnabled());
-  EXPECT_FALSE(java->MIClassEditor->isEnabled());
-  EXPECT_TRUE(java->MIUnicode->isVisible()); // UTF-8
-  EXPECT_TRUE(java->MIUnicode->isEnabled());
-  EXPECT_TRUE(java->MIDiagramFromOpenFiles->isEnabled()); // some editor holds Pascal
+  EXPECT_FALSE(java->Menus.MIExport->isEnabled());
+  EXPECT_FALSE(java->Menus.MIClassEditor->isEnabled());
+  EXPECT_TRUE(java->Menus.MIUnicode->isVisible()); // UTF-8
+  EXPECT_TRUE(java->Menus.MIUnicode->isEnabled());
+  EXPECT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled()); // some editor holds Pascal
 }
 
 TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) {
@@ -239,7 +241,7 @@ TEST_F(EditorShellTest, TheConfigurationOpensOnTheOpenersPageAsTheConfigurationT
   config->ShowPage(6);
   EXPECT_EQ(opened([&] { e->MIConfiguration->trigger(); }), 1); // the editor's options
   config->ShowPage(6);
-  EXPECT_EQ(opened([&] { java->MIConfiguration->trigger(); }), 6); // the page last shown
+  EXPECT_EQ(opened([&] { java->Menus.MIConfiguration->trigger(); }), 6); // the page last shown
   // the diagram windows open it on their own pages
   EXPECT_EQ(opened([] { StructogramConfig::ShowConfiguration(); }), 4);
   EXPECT_EQ(opened([] { SequenceConfig::ShowConfiguration(); }), 5);

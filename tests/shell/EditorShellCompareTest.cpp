@@ -178,14 +178,14 @@ TEST_F(EditorShellTest, TheTextCompareSearchesItsSideThroughTheSameDialog) {
   ASSERT_NE(diff, nullptr);
   EditorSearch::Options() = TSearchOptions();
   java->UpdateMenuItems();
-  ASSERT_TRUE(java->MISearch->isEnabled());
+  ASSERT_TRUE(java->Menus.MISearch->isEnabled());
   WhenModal([](QWidget *w) {
     auto *d = qobject_cast<TFSearch *>(w);
     ASSERT_NE(d, nullptr);
     d->CBSearchText->setCurrentText(QStringLiteral("o"));
     d->BOK->click();
   });
-  java->MISearch->trigger();
+  java->Menus.MISearch->trigger();
   const bool first = diff->CodeEdit1->hasSelectedText() && diff->CodeEdit1->selectedText() == QStringLiteral("o");
   const bool second = diff->CodeEdit2->hasSelectedText() && diff->CodeEdit2->selectedText() == QStringLiteral("o");
   EXPECT_TRUE(first || second);

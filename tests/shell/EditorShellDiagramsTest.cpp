@@ -30,7 +30,7 @@ TEST_F(EditorShellTest, ClassInUMLWindowMakesASavedDiagramOfTheFilesClasses) {
   QFile f(uml);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.readAll().contains("TShape"));
-  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + uml);
+  EXPECT_EQ(java->Menus.MIReopen->actions().first()->text(), QStringLiteral("&1 ") + uml);
 }
 
 // The diagram "Klasse öffnen" makes from the editor is laid out and has its connections by the
@@ -212,7 +212,7 @@ TEST_F(EditorShellTest, ANewSequenceDiagramIsNamedBySaveAs) {
   EXPECT_TRUE(java->TDIFormsList.isEmpty());
   const QString d = files.filePath(QStringLiteral("neu.jsd"));
   dialogs.AnswerSave(d);
-  java->TBSequence->trigger();
+  java->Menus.TBSequence->trigger();
   auto *s = qobject_cast<TFSequenceForm *>(java->ActiveTDIChild);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Pathname, d);
@@ -233,11 +233,11 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrNo);
   java->UpdateMenuItems();
-  ASSERT_TRUE(java->MIUMLCreateSequencediagram->isEnabled());
-  java->MIUMLCreateSequencediagram->trigger();
+  ASSERT_TRUE(java->Menus.MIUMLCreateSequencediagram->isEnabled());
+  java->Menus.MIUMLCreateSequencediagram->trigger();
   EXPECT_EQ(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")), nullptr);
   dialogs.AnswerMessage(mrYes);
-  java->MIUMLCreateSequencediagram->trigger();
+  java->Menus.MIUMLCreateSequencediagram->trigger();
   QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
   ASSERT_TRUE(s);
   // the new diagram is in front, and it is a document with its lifeline to save
@@ -245,8 +245,8 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   EXPECT_EQ(ShownDocument(), s);
   EXPECT_TRUE(s->Modified());
   java->UpdateMenuItems();
-  ASSERT_TRUE(java->MISave->isEnabled());
-  java->MISave->trigger();
+  ASSERT_TRUE(java->Menus.MISave->isEnabled());
+  java->Menus.MISave->trigger();
   EXPECT_FALSE(s->Modified());
   QFile written(jsd);
   ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -335,7 +335,8 @@ TEST_F(EditorShellTest, CancellingTheNameOfANewDiagramChangesNothing) {
     ASSERT_TRUE(java->Open(File(QString::fromLatin1(name))));
   const QStringList tabs = TabPaths();
   ScriptedDialogs dialogs;
-  for (QAction *command : {java->MINewStructogram, java->TBStructogram, java->MINewSequencediagram, java->TBSequence})
+  for (QAction *command : {java->Menus.MINewStructogram, java->Menus.TBStructogram, java->Menus.MINewSequencediagram,
+                           java->Menus.TBSequence})
     for (int front = 0; front < 3; ++front) {
       SCOPED_TRACE((command->objectName() + u' ' + QString::number(front)).toStdString());
       java->myTabBar->setCurrentIndex(front);

@@ -285,7 +285,7 @@ TEST_F(EditorShellTest, SaveAsTakesBlanksOutAndRefusesInvalidClassNames) {
   java->MISaveAsClick();
   EXPECT_EQ(doc->Pathname, files.filePath(QStringLiteral("myclass.pas")));
   EXPECT_TRUE(QFileInfo::exists(doc->Pathname));
-  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + doc->Pathname);
+  EXPECT_EQ(java->Menus.MIReopen->actions().first()->text(), QStringLiteral("&1 ") + doc->Pathname);
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join(u'\n').toStdString();
 }
 
@@ -296,7 +296,7 @@ TEST_F(EditorShellTest, ClosedDocumentsGoToTheTopOfTheHistory) {
   java->RearrangeFileHistory(b);
   java->getActiveForm()->Close(); // b is active; closing it keeps b on top
   java->getActiveForm()->Close(); // then a
-  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + a);
+  EXPECT_EQ(java->Menus.MIReopen->actions().first()->text(), QStringLiteral("&1 ") + a);
   EXPECT_EQ(config->ReadIntegerU(QStringLiteral("History"), QStringLiteral("Files"), 0), 2);
   EXPECT_EQ(config->ReadStringU(QStringLiteral("History"), QStringLiteral("File2"), QString()), b);
 }

@@ -29,7 +29,7 @@ TEST_F(EditorShellTest, RepeatedSearchWalksTheEditorAndEndsWithTheNotFoundNotice
   auto *e = qobject_cast<TFEditForm *>(java->EditorForm);
   ASSERT_NE(e, nullptr);
   java->UpdateMenuItems();
-  EXPECT_TRUE(java->MISearchAgain->isEnabled());
+  EXPECT_TRUE(java->Menus.MISearchAgain->isEnabled());
   TSearchOptions &o = EditorSearch::Options();
   o = TSearchOptions();
   o.SearchText = QStringLiteral("x");
@@ -40,10 +40,10 @@ TEST_F(EditorShellTest, RepeatedSearchWalksTheEditorAndEndsWithTheNotFoundNotice
   e->Editor->getCursorPosition(&line, &index);
   EXPECT_EQ(QPoint(index, line), QPoint(1, 0));
   o.fFromCursor = true;
-  java->MISearchAgain->trigger();
+  java->Menus.MISearchAgain->trigger();
   e->Editor->getCursorPosition(&line, &index);
   EXPECT_EQ(QPoint(index, line), QPoint(2, 1));
-  java->MISearchAgain->trigger();
+  java->Menus.MISearchAgain->trigger();
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Suchtext \"x\" nicht gefunden."));
   EXPECT_FALSE(e->Editor->hasSelectedText());
@@ -70,7 +70,7 @@ TEST_F(EditorShellTest, SearchInOpenFilesFillsTheSearchTabAndADoubleClickOpensTh
   EXPECT_EQ(tree->index(0, 0).data().toString(), a + QStringLiteral("  (2)"));
   EXPECT_EQ(FMessages->StatusBar->text().trimmed(), QStringLiteral("2 Fundstellen in 1 von insgesamt 2 Dateien"));
   EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()), QString());
-  java->SaveToolWindows();
+  java->Docking.SaveToolWindows();
   EXPECT_EQ(config->ReadStringU(QStringLiteral("SearchReplace"), QStringLiteral("SearchText"), QString()),
             QStringLiteral("needle"));
 
@@ -210,7 +210,7 @@ TEST_F(EditorShellTest, GotoLineAsksWithItsOwnDialog) {
     d->CBLinenumber->setCurrentText(QStringLiteral("3"));
     d->CBLinenumberKeyPress(Qt::Key_Return);
   });
-  java->MIGotoLine->trigger();
+  java->Menus.MIGotoLine->trigger();
   EXPECT_EQ(e->Editor->CaretY(), 3);
 }
 

@@ -107,8 +107,8 @@ TEST_F(EditorShellTest, DeferredStartOpensCommandLineFilesInOrderLastActive) {
   EXPECT_EQ(java->EditorForm->Pathname, d);
   EXPECT_EQ(java->ActiveTDIChild, java->EditorForm);
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + d);
-  EXPECT_EQ(java->MIReopen->actions().first()->text(), QStringLiteral("&1 ") + d);
-  EXPECT_EQ(java->MIReopen->actions().size(), 4);
+  EXPECT_EQ(java->Menus.MIReopen->actions().first()->text(), QStringLiteral("&1 ") + d);
+  EXPECT_EQ(java->Menus.MIReopen->actions().size(), 4);
   // and the settings hold the same history
   const QString history = QStringLiteral("History");
   EXPECT_EQ(ShellConfig::ReadIntegerU(history, QStringLiteral("Files"), 0), 4);
@@ -192,7 +192,7 @@ TEST_F(EditorShellTest, WindowManagerChildTheDeferredStartEndsWithTheMainWindowA
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(QApplication::focusWidget(), e->Editor);
   int messages = 0;
-  QObject::connect(java->MIMessages, &QAction::triggered, [&] { ++messages; });
+  QObject::connect(java->Menus.MIMessages, &QAction::triggered, [&] { ++messages; });
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::ControlModifier);
   EXPECT_EQ(messages, 1);
   QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));

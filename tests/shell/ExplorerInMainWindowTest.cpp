@@ -40,9 +40,9 @@ TEST_F(ExplorerInMainWindow, AFolderOpensOnceAsAnExplorerDocumentWithItsTab) {
   java->NeuerExplorer(folder.path() + "/", QString());
   EXPECT_EQ(Explorers().size(), 1);
   // The menu command opens the folder of the active document's folder: here the explorer's own.
-  java->MIExplorer->trigger();
+  java->Menus.MIExplorer->trigger();
   EXPECT_EQ(Explorers().size(), 1);
-  EXPECT_TRUE(java->MIExplorer->isEnabled());
+  EXPECT_TRUE(java->Menus.MIExplorer->isEnabled());
 }
 
 // With no document open, the command still opens an explorer when neither the source folder nor
@@ -54,7 +54,7 @@ TEST_F(ExplorerInMainWindow, TheCommandFallsBackToTheHomeFolderWhenNoOtherFolder
   const QString savedSource = ShellConfig::Sourcepath();
   ShellConfig::SetSourcepath(folder.filePath(QStringLiteral("gone")));
   ASSERT_FALSE(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).isDir());
-  java->MIExplorer->trigger();
+  java->Menus.MIExplorer->trigger();
   const QList<TFExplorer *> opened = Explorers();
   ShellConfig::SetSourcepath(savedSource);
   qputenv("HOME", savedHome);

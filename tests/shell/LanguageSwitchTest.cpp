@@ -165,7 +165,10 @@ const TProbe kProbes[] = {
      [](LanguageSwitch &t) { return t.java->myTabBar->tabText(t.java->GibTab(t.compare->Number)); }},
     {"compare window-menu entry", "Compare", "Caption", "Textvergleich",
      [](LanguageSwitch &t) {
-       return t.java->MIWindow->actions().at(t.java->GibWindowMenueNr(t.compare->Number))->text().section(u' ', 1);
+       return t.java->Menus.MIWindow->actions()
+           .at(t.java->GibWindowMenueNr(t.compare->Number))
+           ->text()
+           .section(u' ', 1);
      }},
     {"class diagram popup", "UML-Popup", "LNGDeleteClass", "Lösche Klasse",
      [](LanguageSwitch &t) { return t.uml->RtfdDiagram()->Frame->LNGDeleteClass; }},
@@ -193,7 +196,9 @@ const TProbe kProbes[] = {
     {"go-to-line caption", "GotoLine", "Caption", "Zeilennummer",
      [](LanguageSwitch &t) { return t.java->FGotoLine->windowTitle(); }},
     {"window menu's key", "System", "SmkcCtrl", "Strg+",
-     [](LanguageSwitch &t) { return t.java->MIMessages->shortcut().toString(QKeySequence::NativeText).chopped(1); }},
+     [](LanguageSwitch &t) {
+       return t.java->Menus.MIMessages->shortcut().toString(QKeySequence::NativeText).chopped(1);
+     }},
 };
 
 std::string Name(const TProbe &p) { return p.What; }

@@ -66,20 +66,20 @@ TEST_F(ServicesTest, BrowserGetsTheAddressAsItsOwnArgument) {
 
 TEST_F(ServicesTest, WebsiteWithoutABrowser) {
   // none configured: the desktop's handler for web pages; when it has none, the message
-  java->MIWebsite->trigger();
+  java->Menus.MIWebsite->trigger();
   ASSERT_EQ(launcher.calls.size(), 1);
   EXPECT_EQ(launcher.calls[0].kind, QStringLiteral("document"));
   EXPECT_TRUE(launcher.calls[0].program.endsWith(QStringLiteral("fach/informatik/velmd.html")));
   launcher.result = false;
   dialogs.AnswerMessage(mrOk);
-  java->MIWebsite->trigger();
+  java->Menus.MIWebsite->trigger();
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].text, QStringLiteral("Kein Browser konfiguriert"));
   // a configured browser that is gone
   config->BrowserProgramm = box.prog + QStringLiteral("gone/firefox");
   dialogs.AnswerMessage(mrOk);
   launcher.calls.clear();
-  java->MIWebsite->trigger();
+  java->Menus.MIWebsite->trigger();
   EXPECT_TRUE(launcher.calls.isEmpty());
   ASSERT_EQ(dialogs.questions.size(), 2);
   EXPECT_EQ(dialogs.questions[1].text, box.prog + QStringLiteral("gone/firefox existiert nicht!"));
@@ -91,7 +91,7 @@ class TLanguageDoc : public TFakeDoc {
 public:
   using TFakeDoc::TFakeDoc;
   void SetLanguage() override {
-    seen << FJava->MIFileStructure->text() << FMessages->windowTitle() << FFileStructure->windowTitle();
+    seen << FJava->Menus.MIFileStructure->text() << FMessages->windowTitle() << FFileStructure->windowTitle();
   }
   QStringList seen;
 };
@@ -107,7 +107,7 @@ TEST_F(ServicesTest, LanguageChangeReachesEveryWindowInOrder) {
   auto *doc = new TLanguageDoc(1, QStringLiteral("%E%"), box.home + QStringLiteral("src/a.pas"));
   config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"), file);
   java->SetLanguageGlobal();
-  EXPECT_EQ(java->MIFileStructure->text(), QStringLiteral("Structure on/off"));
+  EXPECT_EQ(java->Menus.MIFileStructure->text(), QStringLiteral("Structure on/off"));
   EXPECT_EQ(java->LNGNoBrowser, QStringLiteral("No browser"));
   EXPECT_EQ(FMessages->windowTitle(), QStringLiteral("Messages"));
   EXPECT_EQ(FMessages->MICopyAll->text(), QStringLiteral("Copy all"));
@@ -224,9 +224,9 @@ public:
 TEST_F(ServicesTest, RunningACommandByIdReachesItsDisabledItem) {
   int runs = 0;
   // The item's own handler would open the font dialog: counted in its place.
-  QObject::disconnect(java->MIFont, &QAction::triggered, java, nullptr);
-  QObject::connect(java->MIFont, &QAction::triggered, java, [&runs] { ++runs; });
-  java->MIFont->setEnabled(false);
+  QObject::disconnect(java->Menus.MIFont, &QAction::triggered, java, nullptr);
+  QObject::connect(java->Menus.MIFont, &QAction::triggered, java, [&runs] { ++runs; });
+  java->Menus.MIFont->setEnabled(false);
   java->TriggerCommand(TCommand::Font);
   EXPECT_EQ(runs, 0);
   java->RunCommand(TCommand::Font);

@@ -15,7 +15,7 @@
 #include <QTest>
 
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
-  const QList<QAction *> items = java->MIWindow->actions();
+  const QList<QAction *> items = java->Menus.MIWindow->actions();
   ASSERT_EQ(items.size(), 12);
   EXPECT_EQ(items[0]->text(), QStringLiteral("Mel&dungen ein/aus"));
   EXPECT_TRUE(items[3]->isSeparator());
@@ -32,7 +32,7 @@ TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
   AddDoc(QStringLiteral("/p/d.pas"));
   EXPECT_EQ(WindowEntries().last(), QStringLiteral("&3 /p/d.pas"));
   // only the active document's entry is checked
-  const QList<QAction *> now = java->MIWindow->actions();
+  const QList<QAction *> now = java->Menus.MIWindow->actions();
   EXPECT_FALSE(now[12]->isChecked());
   EXPECT_TRUE(now[14]->isChecked());
 }
@@ -177,21 +177,21 @@ TEST_F(ShellTest, TabClickSwitchesToItsDocument) {
 TEST(TileRects, FollowTheLayoutTable) {
   const int W = 600, H = 300;
   const auto rect = [](int l, int t, int r, int b) { return QRect(QPoint(l, t), QPoint(r - 1, b - 1)); };
-  EXPECT_EQ(TFJava::TileRects(1, W, H, false), QList<QRect>{rect(0, 0, W, H)});
-  EXPECT_EQ(TFJava::TileRects(2, W, H, true), (QList<QRect>{rect(0, 0, W, 150), rect(0, 150, W, H)}));
-  EXPECT_EQ(TFJava::TileRects(2, W, H, false), (QList<QRect>{rect(0, 0, 300, H), rect(300, 0, W, H)}));
-  EXPECT_EQ(TFJava::TileRects(3, 601, 301, false),
+  EXPECT_EQ(TDocumentList::TileRects(1, W, H, false), QList<QRect>{rect(0, 0, W, H)});
+  EXPECT_EQ(TDocumentList::TileRects(2, W, H, true), (QList<QRect>{rect(0, 0, W, 150), rect(0, 150, W, H)}));
+  EXPECT_EQ(TDocumentList::TileRects(2, W, H, false), (QList<QRect>{rect(0, 0, 300, H), rect(300, 0, W, H)}));
+  EXPECT_EQ(TDocumentList::TileRects(3, 601, 301, false),
             (QList<QRect>{rect(0, 0, 200, 301), rect(200, 0, 400, 301), rect(400, 0, 601, 301)}));
-  EXPECT_EQ(TFJava::TileRects(5, W, H, true),
+  EXPECT_EQ(TDocumentList::TileRects(5, W, H, true),
             (QList<QRect>{rect(0, 0, 300, 150), rect(0, 150, 300, H), rect(300, 0, W, 100), rect(300, 100, W, 200),
                           rect(300, 200, W, H)}));
-  EXPECT_EQ(TFJava::TileRects(7, W, H, false)[4], rect(400, 0, W, 100));
-  EXPECT_EQ(TFJava::TileRects(8, 602, H, false)[3], rect(450, 0, 602, 150));
-  EXPECT_EQ(TFJava::TileRects(9, W, H, false)[8], rect(400, 200, W, H));
+  EXPECT_EQ(TDocumentList::TileRects(7, W, H, false)[4], rect(400, 0, W, 100));
+  EXPECT_EQ(TDocumentList::TileRects(8, 602, H, false)[3], rect(450, 0, 602, 150));
+  EXPECT_EQ(TDocumentList::TileRects(9, W, H, false)[8], rect(400, 200, W, H));
   // the rectangles of each count cover the panel without overlap
   for (int n = 1; n <= 9; ++n) {
     int area = 0;
-    const QList<QRect> rects = TFJava::TileRects(n, 601, 301, n % 2 == 0);
+    const QList<QRect> rects = TDocumentList::TileRects(n, 601, 301, n % 2 == 0);
     ASSERT_EQ(rects.size(), n);
     for (int i = 0; i < n; ++i) {
       area += rects[i].width() * rects[i].height();
@@ -210,7 +210,7 @@ TEST_F(ShellTest, TileTenDocumentsPlacesNineAndLeavesTheTenth) {
   docs[9]->SetBounds(7, 8, 90, 60);
   java->MITileVerticalClick();
   const QSize panel = java->MainPanel->viewport()->size();
-  const QList<QRect> rects = TFJava::TileRects(9, panel.width(), panel.height(), false);
+  const QList<QRect> rects = TDocumentList::TileRects(9, panel.width(), panel.height(), false);
   for (int i = 0; i < 9; ++i) {
     EXPECT_EQ(QRect(docs[i]->Left(), docs[i]->Top(), docs[i]->Width(), docs[i]->Height()), rects[i]);
     EXPECT_EQ(docs[i]->WindowState(), TDocWindowState::wsNormal);
@@ -238,26 +238,27 @@ TEST_F(ShellTest, CascadeStepsEachDocument) {
 namespace {
 struct Enabling {
   const char *name;
-  QAction *TFJava::*item;
+  QAction *TMainMenus::*item;
 };
-const Enabling kItems[] = {
-    {"Save", &TFJava::MISave},         {"SaveAs", &TFJava::MISaveAs},      {"Close", &TFJava::MIClose},
-    {"Export", &TFJava::MIExport},     {"Search", &TFJava::MISearch},      {"GotoLine", &TFJava::MIGotoLine},
-    {"Indent", &TFJava::MIIndent},     {"Comment", &TFJava::MINewComment}, {"Font", &TFJava::MIFont},
-    {"TBFont", &TFJava::TBFont},       {"Undo", &TFJava::MIUndo},          {"Paste", &TFJava::MIPaste},
-    {"Tile", &TFJava::MITileVertical}, {"TBSave", &TFJava::TBSave}};
+const Enabling kItems[] = {{"Save", &TMainMenus::MISave},         {"SaveAs", &TMainMenus::MISaveAs},
+                           {"Close", &TMainMenus::MIClose},       {"Export", &TMainMenus::MIExport},
+                           {"Search", &TMainMenus::MISearch},     {"GotoLine", &TMainMenus::MIGotoLine},
+                           {"Indent", &TMainMenus::MIIndent},     {"Comment", &TMainMenus::MINewComment},
+                           {"Font", &TMainMenus::MIFont},         {"TBFont", &TMainMenus::TBFont},
+                           {"Undo", &TMainMenus::MIUndo},         {"Paste", &TMainMenus::MIPaste},
+                           {"Tile", &TMainMenus::MITileVertical}, {"TBSave", &TMainMenus::TBSave}};
 QString EnabledItems(TFJava *j) {
   QStringList on;
   for (const Enabling &e : kItems)
-    if ((j->*e.item)->isEnabled())
+    if ((j->Menus.*e.item)->isEnabled())
       on << QString::fromLatin1(e.name);
   return on.join(u' ');
 }
 } // namespace
 
 TEST_F(ShellTest, MenuEnablingFollowsTheActiveKind) {
-  java->MIUndo->setEnabled(true);
-  java->MIPaste->setEnabled(true);
+  java->Menus.MIUndo->setEnabled(true);
+  java->Menus.MIPaste->setEnabled(true);
   java->UpdateMenuItems();
   EXPECT_EQ(EnabledItems(java), QString()); // nothing open
   const struct {
@@ -282,14 +283,14 @@ TEST_F(ShellTest, ToolWindowsDecideFontItems) {
   AddDoc(QStringLiteral("/p/x"), 6, QStringLiteral("%X%"));
   java->setActiveTool(16); // structure window
   java->UpdateMenuItems();
-  EXPECT_TRUE(java->MIFont->isEnabled());
-  EXPECT_FALSE(java->TBFont->isEnabled());
+  EXPECT_TRUE(java->Menus.MIFont->isEnabled());
+  EXPECT_FALSE(java->Menus.TBFont->isEnabled());
   java->setActiveTool(9); // code templates
-  java->MIUndo->setEnabled(true);
+  java->Menus.MIUndo->setEnabled(true);
   java->UpdateMenuItems();
-  EXPECT_FALSE(java->MIFont->isEnabled());
-  EXPECT_TRUE(java->TBFont->isEnabled());
-  EXPECT_FALSE(java->MIUndo->isEnabled());
+  EXPECT_FALSE(java->Menus.MIFont->isEnabled());
+  EXPECT_TRUE(java->Menus.TBFont->isEnabled());
+  EXPECT_FALSE(java->Menus.MIUndo->isEnabled());
 }
 
 // A document that comes to the front takes the menus back from the tool window clicked before.
@@ -308,11 +309,11 @@ TEST_F(ShellTest, SuspendedMenuUpdatesRunOnceAtTheEnd) {
   java->DisableUpdateMenuItems();
   java->DisableUpdateMenuItems();
   AddDoc(QStringLiteral("/p/x"), 4, QStringLiteral("%D%"));
-  EXPECT_FALSE(java->MISave->isEnabled());
+  EXPECT_FALSE(java->Menus.MISave->isEnabled());
   java->EnableUpdateMenuItems();
-  EXPECT_FALSE(java->MISave->isEnabled());
+  EXPECT_FALSE(java->Menus.MISave->isEnabled());
   java->EnableUpdateMenuItems();
-  EXPECT_TRUE(java->MISave->isEnabled());
+  EXPECT_TRUE(java->Menus.MISave->isEnabled());
 }
 
 TEST_F(ShellTest, FontButtonSizesDocumentsByActiveKind) {
@@ -372,7 +373,7 @@ TEST_F(ShellTest, HistoryReplacesOnlyTheEntryOfTheSamePath) {
   java->RearrangeFileHistory(QStringLiteral("/p/b.pas"));
   java->RearrangeFileHistory(QStringLiteral("/p/a.pas"));
   QStringList captions;
-  for (QAction *a : java->MIReopen->actions())
+  for (QAction *a : java->Menus.MIReopen->actions())
     captions << a->text();
   EXPECT_EQ(captions, (QStringList{QStringLiteral("&1 /p/a.pas"), QStringLiteral("&2 /p/b.pas"),
                                    QStringLiteral("&3 /p/a.pas2")}));
@@ -395,30 +396,30 @@ TEST(FitToScreen, KeepsTheWindowOnTheScreen) {
 
 TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
   const struct {
-    QAction *TFJava::*item;
+    QAction *TMainMenus::*item;
     const char *caption;
     QKeySequence key;
   } cases[] = {
-      {&TFJava::MINewPascal, "&Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
-      {&TFJava::MIOpen, "Ö&ffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-      {&TFJava::MIClose, "S&chließen", QKeySequence(Qt::CTRL | Qt::Key_F4)},
-      {&TFJava::MIExit, "&Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-      {&TFJava::MIRedo, "&Widerrufen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-      {&TFJava::MICopyRTF, "&RTF", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
-      {&TFJava::MISearchAgain, "Weitersuc&hen", QKeySequence(Qt::Key_F3)},
-      {&TFJava::MIUnindent, "Ausr&ücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
-      {&TFJava::MIIndent, "Ei&nrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
-      {&TFJava::MIStructuredIndent, "Strukturiert einrü&cken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
-      {&TFJava::MICommentOnOff, "Ein-/Auskommen&tieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
-      {&TFJava::MIFileStructure, "S&truktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
-      {&TFJava::MICascade, "Ü&berlappend", QKeySequence()},
+      {&TMainMenus::MINewPascal, "&Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {&TMainMenus::MIOpen, "Ö&ffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {&TMainMenus::MIClose, "S&chließen", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+      {&TMainMenus::MIExit, "&Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {&TMainMenus::MIRedo, "&Widerrufen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+      {&TMainMenus::MICopyRTF, "&RTF", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+      {&TMainMenus::MISearchAgain, "Weitersuc&hen", QKeySequence(Qt::Key_F3)},
+      {&TMainMenus::MIUnindent, "Ausr&ücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
+      {&TMainMenus::MIIndent, "Ei&nrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+      {&TMainMenus::MIStructuredIndent, "Strukturiert einrü&cken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+      {&TMainMenus::MICommentOnOff, "Ein-/Auskommen&tieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
+      {&TMainMenus::MIFileStructure, "S&truktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {&TMainMenus::MICascade, "Ü&berlappend", QKeySequence()},
   };
   for (const auto &c : cases) {
-    QAction *a = java->*c.item;
+    QAction *a = java->Menus.*c.item;
     EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(a->shortcut(), c.key) << c.caption;
   }
-  EXPECT_FALSE(java->MIStructuredIndent->isVisible());
+  EXPECT_FALSE(java->Menus.MIStructuredIndent->isVisible());
 }
 
 TEST(DMImages, EveryImageIsDrawnInBothSets) {

@@ -31,10 +31,10 @@ TEST_F(MainWindowUMLTest, TheUMLItemsRunAndEnableAsTheDiagramKindSays) {
   const struct {
     TCommand id;
     QAction *item;
-  } filled[] = {{TCommand::NewComment, java->MINewComment},
-                {TCommand::DiagramFromOpenFiles, java->TBDiagramFromOpenFiles},
-                {TCommand::NewClass, java->TBClass},
-                {TCommand::ClassOpen, java->MIClassOpen}};
+  } filled[] = {{TCommand::NewComment, java->Menus.MINewComment},
+                {TCommand::DiagramFromOpenFiles, java->Menus.TBDiagramFromOpenFiles},
+                {TCommand::NewClass, java->Menus.TBClass},
+                {TCommand::ClassOpen, java->Menus.MIClassOpen}};
   for (const auto &slot : filled) {
     TKindCommand c;
     c.Id = slot.id;
@@ -70,7 +70,7 @@ TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
     shown = QString::fromLatin1(w->metaObject()->className());
     qobject_cast<QDialog *>(w)->reject();
   });
-  java->MIPrint->trigger();
+  java->Menus.MIPrint->trigger();
   EXPECT_EQ(shown, QStringLiteral("QPrintDialog"));
   EXPECT_TRUE(dialogs.questions.isEmpty());
 }
@@ -78,20 +78,21 @@ TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
 TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   const QString pas = Write("Draw.pas", DrawUnit);
   java->Open(pas);
-  EXPECT_FALSE(java->MINewComment->isEnabled());
+  EXPECT_FALSE(java->Menus.MINewComment->isEnabled());
   UMLCommands::OpenInDiagram(pas);
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   java->UpdateMenuItems();
-  for (QAction *a : {java->MINewComment, java->MINewLayout, java->MIRefresh, java->MISaveAsPicture})
+  for (QAction *a :
+       {java->Menus.MINewComment, java->Menus.MINewLayout, java->Menus.MIRefresh, java->Menus.MISaveAsPicture})
     EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-  java->MINewComment->trigger();
+  java->Menus.MINewComment->trigger();
   EXPECT_TRUE(View(u)->FindBox("Comment: 2"));
-  java->MINewComment->trigger();
+  java->Menus.MINewComment->trigger();
   EXPECT_TRUE(View(u)->FindBox("Comment: 3"));
   u->Save(false);
   ASSERT_FALSE(u->Modified());
-  java->MINewLayout->trigger();
+  java->Menus.MINewLayout->trigger();
   EXPECT_TRUE(u->Modified());
 }
 
@@ -108,15 +109,16 @@ TEST_F(MainWindowUMLTest, SaveAndTheClassCommandsAreOffOnceTheLastDocumentIsClos
     if (modified)
       u->SetModified(true);
     java->UpdateMenuItems();
-    ASSERT_TRUE(java->MISave->isEnabled());
+    ASSERT_TRUE(java->Menus.MISave->isEnabled());
     ScriptedDialogs dialogs;
     dialogs.AnswerMessage(mrNo); // the edit is given up
     for (int guard = 0; guard < 5 && !java->TDIFormsList.isEmpty(); ++guard)
       java->MICloseClick();
     QApplication::processEvents();
     ASSERT_TRUE(java->TDIFormsList.isEmpty());
-    for (QAction *a : {java->MISave, java->TBSave, java->MISaveAs, java->MIClose, java->MIClassEditor,
-                       java->MINewComment, java->MIUMLCreateSequencediagram, java->MIDiagramFromOpenFiles})
+    for (QAction *a :
+         {java->Menus.MISave, java->Menus.TBSave, java->Menus.MISaveAs, java->Menus.MIClose, java->Menus.MIClassEditor,
+          java->Menus.MINewComment, java->Menus.MIUMLCreateSequencediagram, java->Menus.MIDiagramFromOpenFiles})
       EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   }
 }

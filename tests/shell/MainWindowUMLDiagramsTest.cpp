@@ -39,8 +39,8 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
   java->Open(Write("B.pas", UnitB));
   java->Open(Write("A.pas", UnitA));
   java->Open(Write("A.java", "class A {}\n"));
-  ASSERT_TRUE(java->MIDiagramFromOpenFiles->isEnabled());
-  java->MIDiagramFromOpenFiles->trigger();
+  ASSERT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled());
+  java->Menus.MIDiagramFromOpenFiles->trigger();
   const QString uml = Path("AB.uml");
   TFUMLForm *u = UMLWindow(uml);
   ASSERT_TRUE(u);
@@ -183,7 +183,7 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
                          name + ".Run(x: Integer);\nbegin\nend;\nend.\n";
     java->Open(Write(name + ".pas", text.toUtf8()));
   }
-  java->MIDiagramFromOpenFiles->trigger();
+  java->Menus.MIDiagramFromOpenFiles->trigger();
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   TRtfdDiagram *v = View(u);
@@ -202,7 +202,7 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
   leftmostShown("generated");
   const QStringList d = Section(Read(u->Pathname), "Diagram");
   EXPECT_TRUE(d.contains("OffsetX=0") && d.contains("OffsetY=0")) << d.join(' ').toStdString();
-  java->MINewLayout->trigger();
+  java->Menus.MINewLayout->trigger();
   leftmostShown("laid out");
   for (int i = 0; i < 6; ++i)
     u->TBZoomOutClick();
@@ -235,7 +235,7 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
     EXPECT_EQ(e->isPascal(), c.source);
     EXPECT_EQ(e->TBClassOpen->isVisible(), c.source);
     java->UpdateMenuItems();
-    EXPECT_EQ(java->MIClassEditor->isEnabled(), c.source);
+    EXPECT_EQ(java->Menus.MIClassEditor->isEnabled(), c.source);
     QCoreApplication::processEvents(); // the file in front is parsed once its opening is through
     QElapsedTimer waited;
     waited.start();
@@ -336,7 +336,7 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
       f->SetFolder(Path("ordner"));
       f->BOK->click();
     });
-    java->MIDiagramFromFolder->trigger();
+    java->Menus.MIDiagramFromFolder->trigger();
     QApplication::processEvents();
     ASSERT_EQ(UMLWindows(), 1);
     ASSERT_FALSE(dialogs.questions.isEmpty()); // the unit that does not parse is named
@@ -362,11 +362,11 @@ TEST_F(MainWindowUMLTest, JavaSourcesReachTheDiagramCommands) {
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
   java->Open(shop);
   java->UpdateMenuItems();
-  EXPECT_TRUE(java->MIDiagramFromOpenFiles->isEnabled());
-  EXPECT_TRUE(java->TBDiagramFromOpenFiles->isEnabled());
+  EXPECT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled());
+  EXPECT_TRUE(java->Menus.TBDiagramFromOpenFiles->isEnabled());
   // "Klasse öffnen" lists every kind of file an importer reads and takes a Java file
   dialogs.AnswerOpen({shop});
-  java->MIClassOpen->trigger();
+  java->Menus.MIClassOpen->trigger();
   ASSERT_EQ(dialogs.questions.size(), 1);
   for (const char *pattern : {"*.pas", "*.java", "*.class"})
     EXPECT_TRUE(dialogs.questions[0].request.filter.contains(QLatin1String(pattern))) << pattern;
@@ -382,9 +382,9 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   Write("src/sub/B.pas", UnitB);
   Write("src/C.java", "class C {}\n");
   Write("src/D.pp", "unit D;\ninterface\ntype\n  TD = class\n  end;\nimplementation\nend.\n");
-  ASSERT_TRUE(java->MIDiagramFromFolder->isEnabled());
+  ASSERT_TRUE(java->Menus.MIDiagramFromFolder->isEnabled());
   WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-  java->MIDiagramFromFolder->trigger();
+  java->Menus.MIDiagramFromFolder->trigger();
   EXPECT_EQ(UMLWindows(), 0); // a cancelled choice leaves no diagram
   const auto choose = [this](bool subfolders) {
     WhenModal([this, subfolders](QWidget *w) {
@@ -398,7 +398,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
       f->CBWithSubFolder->setChecked(subfolders);
       f->BOK->click();
     });
-    java->MIDiagramFromFolder->trigger();
+    java->Menus.MIDiagramFromFolder->trigger();
   };
   choose(false);
   TFUMLForm *u = UMLCommands::ActiveDiagram();
@@ -446,7 +446,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
     f->CBWithSubFolder->setChecked(false);
     f->BOK->click();
   });
-  java->MIDiagramFromFolder->trigger();
+  java->Menus.MIDiagramFromFolder->trigger();
   EXPECT_EQ(seen.chosen, Path("deep/er/units"));
   EXPECT_EQ(seen.field, Path("deep/er/units"));
   EXPECT_TRUE(seen.inView);
@@ -461,7 +461,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
     look(f);
     f->reject();
   });
-  java->MIDiagramFromFolder->trigger();
+  java->Menus.MIDiagramFromFolder->trigger();
   EXPECT_EQ(seen.chosen, Path("other"));
   EXPECT_EQ(seen.type, QStringLiteral("*.pas"));
   EXPECT_FALSE(seen.subfolders);
@@ -472,11 +472,11 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
 TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing) {
   java->Open(Write("B.pas", UnitB));
   java->Open(Write("A.pas", UnitA));
-  java->MIDiagramFromOpenFiles->trigger();
+  java->Menus.MIDiagramFromOpenFiles->trigger();
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   const QString path = u->Pathname;
-  java->MINewComment->trigger();
+  java->Menus.MINewComment->trigger();
   const auto comments = [this, u] {
     int n = 0;
     for (int i = 0; i < View(u)->BoxNames.Count(); ++i)
@@ -496,7 +496,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing
     f->SetFolder(Path("more"));
     f->BOK->click();
   });
-  java->MIDiagramFromFolder->trigger();
+  java->Menus.MIDiagramFromFolder->trigger();
   EXPECT_EQ(UMLWindows(), 1);
   EXPECT_EQ(UMLCommands::ActiveDiagram(), u);
   EXPECT_EQ(u->Pathname, path);
@@ -517,7 +517,7 @@ TEST_F(MainWindowUMLTest, DiagramOfAUnitAndItsCopyShowsEachMemberAndEachErrorOnc
   java->Open(Write("fgl2.pas", QString::fromLatin1(unit).arg("fgl2").toLatin1()));
   java->Open(Write("bad.pas", "unit bad; interface type TX = class y; end;"));
   dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
-  java->MIDiagramFromOpenFiles->trigger();
+  java->Menus.MIDiagramFromOpenFiles->trigger();
   EXPECT_EQ(dialogs.questions.size(), 1);
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);

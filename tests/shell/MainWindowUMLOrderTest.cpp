@@ -66,7 +66,7 @@ protected:
   TFUMLForm *FromOpenFiles(const QStringList &paths) {
     for (const QString &p : paths)
       EXPECT_TRUE(java->Open(p)) << p.toStdString();
-    java->MIDiagramFromOpenFiles->trigger();
+    java->Menus.MIDiagramFromOpenFiles->trigger();
     return UMLCommands::ActiveDiagram();
   }
   TFUMLForm *FromFolder(const QString &folder, const QString &type) {
@@ -77,7 +77,7 @@ protected:
       f->SetFolder(Path(folder));
       f->BOK->click();
     });
-    java->MIDiagramFromFolder->trigger();
+    java->Menus.MIDiagramFromFolder->trigger();
     return UMLCommands::ActiveDiagram();
   }
   TFUMLForm *Reopened(TFUMLForm *u) {

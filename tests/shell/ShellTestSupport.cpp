@@ -45,7 +45,7 @@ TFakeDoc *ShellTest::AddDoc(const QString &path, int tag, const QString &type) {
 
 QStringList ShellTest::WindowEntries() const {
   QStringList out;
-  const QList<QAction *> items = java->MIWindow->actions();
+  const QList<QAction *> items = java->Menus.MIWindow->actions();
   for (int i = 12; i < items.size(); ++i)
     out << items[i]->text();
   return out;

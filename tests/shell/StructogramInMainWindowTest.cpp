@@ -77,8 +77,8 @@ TEST_F(StructogramInMainWindow, StructogramFilesOpenByExtensionAndByWindowRecord
 TEST_F(StructogramInMainWindow, NewStructogramsAreNamedByTheirSaveAs) {
   ScriptedDialogs dialogs;
   dialogs.AnswerSave(Path("Neu")).AnswerSave(QString());
-  ASSERT_TRUE(java->MINewStructogram->isEnabled());
-  java->MINewStructogram->trigger();
+  ASSERT_TRUE(java->Menus.MINewStructogram->isEnabled());
+  java->Menus.MINewStructogram->trigger();
   ASSERT_EQ(Structograms().size(), 1);
   TFStructogram *s = Structograms()[0];
   EXPECT_EQ(s->Pathname, Path("Neu.jsg"));
@@ -87,7 +87,7 @@ TEST_F(StructogramInMainWindow, NewStructogramsAreNamedByTheirSaveAs) {
   EXPECT_FALSE(s->Modified());
   EXPECT_EQ(java->myTabBar->count(), 1);
   // Cancelled, the new window goes again.
-  java->TBStructogram->trigger();
+  java->Menus.TBStructogram->trigger();
   QApplication::processEvents();
   EXPECT_EQ(Structograms().size(), 1);
   EXPECT_EQ(java->myTabBar->count(), 1);
@@ -122,12 +122,12 @@ TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
   const QString path = MakeFile("e.jsg", "a := 1;");
   java->Open(path);
   TFStructogram *s = Structograms()[0];
-  EXPECT_TRUE(java->MIExport->isEnabled());
-  EXPECT_TRUE(java->MICopy->isEnabled());
-  EXPECT_TRUE(java->MICopyNormal->isEnabled());
+  EXPECT_TRUE(java->Menus.MIExport->isEnabled());
+  EXPECT_TRUE(java->Menus.MICopy->isEnabled());
+  EXPECT_TRUE(java->Menus.MICopyNormal->isEnabled());
   ScriptedDialogs dialogs;
   dialogs.AnswerSave(Path("e.png"));
-  java->MIExport->trigger();
+  java->Menus.MIExport->trigger();
   EXPECT_TRUE(QFileInfo::exists(Path("e.png")));
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_EQ(dialogs.questions[0].request.filter, "PNG (*.png)|*.png|BMP (*.bmp)|*.bmp|WMF (*.wmf)|*.wmf|");
@@ -141,16 +141,16 @@ TEST_F(StructogramInMainWindow, ExportAndSavingGoThroughTheStructogram) {
   QFile::resize(Path("other.jsg"), 3);
   s->SetFontSize(1);
   dialogs.AnswerMessage(mrNo);
-  java->MISave->trigger();
+  java->Menus.MISave->trigger();
   EXPECT_EQ(QFileInfo(Path("other.jsg")).size(), 3);
   EXPECT_TRUE(s->Modified());
   dialogs.AnswerMessage(mrYes);
-  java->MISave->trigger();
+  java->Menus.MISave->trigger();
   EXPECT_FALSE(s->Modified());
   EXPECT_GT(QFileInfo(Path("other.jsg")).size(), 3);
   // Now the file is the window's own and saves without a question.
   s->SetFontSize(1);
-  java->MISave->trigger();
+  java->Menus.MISave->trigger();
   EXPECT_FALSE(s->Modified());
   EXPECT_EQ(dialogs.questions.size(), 3);
 }
@@ -179,7 +179,7 @@ TEST_F(StructogramInMainWindow, AWriteProtectedStructogramSavesUnderANewNameAndN
   EXPECT_FALSE(s->Modified());
   EXPECT_FALSE(s->ReadOnly);
   s->SetFontSize(1);
-  java->MISave->trigger();
+  java->Menus.MISave->trigger();
   EXPECT_FALSE(s->Modified());
   s->Close();
   QApplication::processEvents();

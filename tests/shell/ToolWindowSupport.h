@@ -55,8 +55,8 @@ protected:
       QTest::qWait(10);
     }
   }
-  int Bottom() const { return java->DockPanelExtent(Qt::BottomDockWidgetArea); }
-  int Right() const { return java->DockPanelExtent(Qt::RightDockWidgetArea); }
+  int Bottom() const { return java->Docking.DockPanelExtent(Qt::BottomDockWidgetArea); }
+  int Right() const { return java->Docking.DockPanelExtent(Qt::RightDockWidgetArea); }
   QString Source(const QString &name, const QByteArray &content) {
     const QString path = box.home + QStringLiteral("src/") + name;
     QFile f(path);

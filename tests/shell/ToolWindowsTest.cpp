@@ -87,15 +87,15 @@ TEST_F(ToolWindowTest, StartDocksMessagesAtTheBottomAndStructureAtAQuarterOfTheR
 }
 
 TEST_F(ToolWindowTest, StructureToggleCollapsesThePanelAndComesBackAtAQuarter) {
-  EXPECT_EQ(java->MIFileStructure->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
-  EXPECT_EQ(java->MIMessages->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
-  java->MIFileStructure->trigger();
+  EXPECT_EQ(java->Menus.MIFileStructure->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+  EXPECT_EQ(java->Menus.MIMessages->shortcut(), QKeySequence(QStringLiteral("Ctrl+M")));
+  java->Menus.MIFileStructure->trigger();
   Settle();
   EXPECT_TRUE(FFileStructure->isHidden());
   EXPECT_EQ(Right(), 0);
   java->resize(1200, 700);
   Settle();
-  java->MIFileStructure->trigger();
+  java->Menus.MIFileStructure->trigger();
   Settle();
   EXPECT_FALSE(FFileStructure->isHidden());
   EXPECT_EQ(Right(), 300);
@@ -134,13 +134,13 @@ TEST_F(ToolWindowTest, TheToggleShortcutsWorkFromTheEditor) {
 
 TEST_F(ToolWindowTest, MessagesToggleKeepsTheRememberedHeight) {
   java->MoveHSplitter(220);
-  java->HSplitterMoved();
+  java->Docking.HSplitterMoved();
   EXPECT_EQ(config->BottomDockPanelHeight, 220);
-  java->MIMessages->trigger();
+  java->Menus.MIMessages->trigger();
   Settle();
   EXPECT_FALSE(FMessages->myIsVisible());
   EXPECT_EQ(Bottom(), 0);
-  java->TBMessages->trigger();
+  java->Menus.TBMessages->trigger();
   Settle();
   EXPECT_TRUE(FMessages->myIsVisible());
   EXPECT_EQ(Bottom(), 220);
@@ -231,8 +231,8 @@ TEST_F(ToolWindowTest, ClosingAToolWindowHidesItAndItsPanel) {
   EXPECT_EQ(Right(), 0);
   EXPECT_EQ(java->ActiveTool(), -1);
   // closing only hides: both come back
-  java->MIMessages->trigger();
-  java->MIFileStructure->trigger();
+  java->Menus.MIMessages->trigger();
+  java->Menus.MIFileStructure->trigger();
   Settle();
   EXPECT_TRUE(FMessages->myIsVisible());
   EXPECT_FALSE(FFileStructure->isHidden());
@@ -242,7 +242,7 @@ TEST_F(ToolWindowTest, LayoutAndWindowsAreStoredAtExitAndRestored) {
   FFileStructure->setFloating(true);
   FFileStructure->setGeometry(300, 120, 240, 330);
   java->MoveHSplitter(210);
-  java->HSplitterMoved();
+  java->Docking.HSplitterMoved();
   Settle();
   java->close();
   QByteArray layout;
@@ -646,8 +646,8 @@ TEST_F(ToolWindowTest, StructureSettingsAndImagesOfTheStyle) {
   InstallDarkStyle();
   java->ChangeStyle(QStringLiteral("Velmora Dark"));
   EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, true).cacheKey());
-  EXPECT_EQ(java->TBOpen->icon().cacheKey(), images.Icon(TImage::Open, true).cacheKey());
+  EXPECT_EQ(java->Menus.TBOpen->icon().cacheKey(), images.Icon(TImage::Open, true).cacheKey());
   java->ChangeStyle(QStringLiteral("Windows"));
-  EXPECT_EQ(java->TBOpen->icon().cacheKey(), images.Icon(TImage::Open, false).cacheKey());
+  EXPECT_EQ(java->Menus.TBOpen->icon().cacheKey(), images.Icon(TImage::Open, false).cacheKey());
   EXPECT_EQ(shown->icon(0).cacheKey(), images.Icon(TImage::StructClass, false).cacheKey());
 }

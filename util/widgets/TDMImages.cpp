@@ -105,9 +105,9 @@ void Box(QPainter &g, const Palette &c, QRectF r, int sections) {
   }
 }
 
-void Paint(QPainter &g, TImage image, const Palette &c) {
-  const QPen pen(c.ink, 1);
-  g.setPen(pen);
+// The file images: open, save, new, close, print.
+// False for an image of another group.
+bool PaintFileImage(QPainter &g, TImage image, const Palette &c) {
   switch (image) {
   case TImage::Open:
     g.setBrush(c.warm);
@@ -117,104 +117,97 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     g.drawLine(QPointF(7, 2.5), QPointF(8.5, 4.5));
     g.setBrush(c.paper);
     g.drawPolygon(QPolygonF() << QPointF(3.5, 7.5) << QPointF(15, 7.5) << QPointF(13.5, 13.5) << QPointF(1.5, 13.5));
-    break;
+    return true;
   case TImage::Save:
     Floppy(g, c, QRectF(2.5, 2.5, 11, 11));
-    break;
+    return true;
   case TImage::SaveAll:
     Floppy(g, c, QRectF(1.5, 1.5, 9, 9));
     Floppy(g, c, QRectF(5.5, 5.5, 9, 9));
-    break;
+    return true;
+  case TImage::New:
+    Page(g, c, QRectF(2.5, 1.5, 10, 13));
+    g.setPen(QPen(c.accent2, 2));
+    g.drawLine(QPointF(11, 9), QPointF(11, 15));
+    g.drawLine(QPointF(8, 12), QPointF(14, 12));
+    return true;
+  case TImage::Close:
+    g.setPen(QPen(c.ink, 2, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(4, 4), QPointF(12, 12));
+    g.drawLine(QPointF(12, 4), QPointF(4, 12));
+    return true;
+  case TImage::Print:
+    g.setBrush(c.paper);
+    g.drawRect(QRectF(4.5, 1.5, 7, 5));
+    g.setBrush(c.ink);
+    g.drawRect(QRectF(1.5, 6.5, 13, 5));
+    g.setBrush(c.paper);
+    g.drawRect(QRectF(4.5, 9.5, 7, 5));
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The edit images: undo and redo, the clipboard, the font, search and zoom.
+// False for an image of another group.
+bool PaintEditImage(QPainter &g, TImage image, const Palette &c) {
+  switch (image) {
   case TImage::Redo:
     Arrow(g, c, true);
-    break;
+    return true;
   case TImage::Undo:
     Arrow(g, c, false);
-    break;
+    return true;
   case TImage::Font:
     Text(g, c.ink, QRectF(0, 0, 12, 16), QStringLiteral("A"), 13);
     g.setPen(QPen(c.accent2, 1.5));
     g.drawLine(QPointF(10.5, 4), QPointF(15.5, 4));
     g.drawLine(QPointF(13, 1.5), QPointF(13, 6.5));
     g.drawLine(QPointF(10.5, 12), QPointF(15.5, 12));
-    break;
-  case TImage::DiagramFromOpenFiles:
-    Box(g, c, QRectF(1.5, 1.5, 6, 6), 3);
-    Box(g, c, QRectF(8.5, 8.5, 6, 6), 3);
-    g.setPen(QPen(c.accent, 1.2));
-    g.drawLine(QPointF(4.5, 7.5), QPointF(4.5, 11.5));
-    g.drawLine(QPointF(4.5, 11.5), QPointF(8.5, 11.5));
-    break;
-  case TImage::Messages:
-    g.setBrush(c.paper);
-    g.drawRect(QRectF(1.5, 2.5, 13, 11));
-    g.setBrush(c.accent);
-    g.drawRect(QRectF(1.5, 10.5, 13, 3));
-    Lines(g, c, 3.5, {8, 6}, 5.5);
-    break;
-  case TImage::New:
-    Page(g, c, QRectF(2.5, 1.5, 10, 13));
-    g.setPen(QPen(c.accent2, 2));
-    g.drawLine(QPointF(11, 9), QPointF(11, 15));
-    g.drawLine(QPointF(8, 12), QPointF(14, 12));
-    break;
-  case TImage::Class:
-    Box(g, c, QRectF(2.5, 1.5, 11, 13), 3);
-    g.setPen(Qt::NoPen);
-    g.setBrush(c.accent);
-    g.drawRect(QRectF(3, 2, 10, 3.5));
-    break;
-  case TImage::Structogram:
-    g.setBrush(c.paper);
-    g.drawRect(QRectF(1.5, 1.5, 13, 13));
-    g.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
-    g.drawLine(QPointF(1.5, 5.5), QPointF(8, 10));
-    g.drawLine(QPointF(14.5, 5.5), QPointF(8, 10));
-    g.drawLine(QPointF(8, 10), QPointF(8, 14.5));
-    g.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
-    break;
-  case TImage::Sequence:
-    g.setBrush(c.paper);
-    g.drawRect(QRectF(1.5, 1.5, 5, 3));
-    g.drawRect(QRectF(9.5, 1.5, 5, 3));
-    g.setPen(QPen(c.ink, 1, Qt::DashLine));
-    g.drawLine(QPointF(4, 4.5), QPointF(4, 15));
-    g.drawLine(QPointF(12, 4.5), QPointF(12, 15));
-    g.setPen(QPen(c.accent, 1.3));
-    g.drawLine(QPointF(4, 9), QPointF(11, 9));
-    g.drawLine(QPointF(9, 7.5), QPointF(11, 9));
-    g.drawLine(QPointF(9, 10.5), QPointF(11, 9));
-    break;
-  case TImage::Close:
-    g.setPen(QPen(c.ink, 2, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(QPointF(4, 4), QPointF(12, 12));
-    g.drawLine(QPointF(12, 4), QPointF(4, 12));
-    break;
-  case TImage::Explorer:
+    return true;
+  case TImage::ZoomOut:
+  case TImage::ZoomIn:
+    Magnifier(g, c);
+    g.setPen(QPen(c.accent, 1.4));
+    g.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
+    if (image == TImage::ZoomIn)
+      g.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
+    return true;
+  case TImage::Search:
+    Magnifier(g, c);
+    return true;
+  case TImage::Cut:
+    g.setBrush(Qt::NoBrush);
+    g.drawEllipse(QPointF(4.5, 12), 2.5, 2.5);
+    g.drawEllipse(QPointF(11.5, 12), 2.5, 2.5);
+    g.drawLine(QPointF(6, 10), QPointF(11, 1.5));
+    g.drawLine(QPointF(10, 10), QPointF(5, 1.5));
+    return true;
+  case TImage::Copy:
+    Page(g, c, QRectF(1.5, 1.5, 8, 10));
+    Page(g, c, QRectF(6.5, 4.5, 8, 10));
+    return true;
+  case TImage::Paste:
     g.setBrush(c.warm);
-    g.drawRect(QRectF(1.5, 2.5, 6, 4));
-    g.drawRect(QRectF(7.5, 9.5, 7, 5));
-    g.drawLine(QPointF(3.5, 6.5), QPointF(3.5, 12));
-    g.drawLine(QPointF(3.5, 12), QPointF(7.5, 12));
-    break;
-  case TImage::ClassStructure:
-    Box(g, c, QRectF(1.5, 1.5, 9, 12), 3);
-    g.setPen(QPen(c.accent2, 1.8, Qt::SolidLine, Qt::RoundCap));
-    g.drawLine(QPointF(9, 14), QPointF(14.5, 8.5));
-    break;
-  case TImage::ClassOpen:
-    Box(g, c, QRectF(5.5, 4.5, 9, 10), 3);
-    g.setPen(QPen(c.accent, 1.5));
-    g.drawLine(QPointF(1.5, 1.5), QPointF(6, 6));
-    g.drawLine(QPointF(6, 2.5), QPointF(6, 6));
-    g.drawLine(QPointF(2.5, 6), QPointF(6, 6));
-    break;
+    g.drawRect(QRectF(2.5, 2.5, 10, 12));
+    Page(g, c, QRectF(6.5, 6.5, 8, 8));
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The images of the editor's text: brackets, comments, indents, wrapping,
+// marks, signs. False for an image of another group.
+bool PaintTextImage(QPainter &g, TImage image, const Palette &c) {
+  switch (image) {
   case TImage::MatchBracket:
     Text(g, c.ink, QRectF(0, 0, 16, 16), QStringLiteral("{}"), 12);
-    break;
+    return true;
   case TImage::Comment:
     Text(g, c.accent2, QRectF(0, 0, 16, 16), QStringLiteral("//"), 12);
-    break;
+    return true;
   case TImage::Indent:
   case TImage::Unindent: {
     Lines(g, c, 6.5, {8, 8, 8, 8}, 3.5);
@@ -227,7 +220,7 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     else
       tri << QPointF(5, 5) << QPointF(1, 8) << QPointF(5, 11);
     g.drawPolygon(tri);
-    break;
+    return true;
   }
   case TImage::WordWrap:
     Lines(g, c, 1.5, {12, 8}, 3.5);
@@ -236,7 +229,7 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     g.drawLine(QPointF(11.5, 12), QPointF(8, 12));
     g.drawLine(QPointF(9.5, 10.5), QPointF(8, 12));
     g.drawLine(QPointF(9.5, 13.5), QPointF(8, 12));
-    break;
+    return true;
   case TImage::Bookmark:
   case TImage::GotoBookmark:
     g.setBrush(c.accent);
@@ -248,64 +241,116 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
       g.drawLine(QPointF(14, 6), QPointF(15.5, 8));
       g.drawLine(QPointF(14, 10), QPointF(15.5, 8));
     }
-    break;
+    return true;
   case TImage::Paragraph:
     Text(g, c.ink, QRectF(0, 0, 16, 16), QStringLiteral("\u00B6"), 13);
-    break;
+    return true;
   case TImage::Numbers:
     Text(g, c.ink, QRectF(0, 0, 16, 16), QStringLiteral("12"), 9);
-    break;
-  case TImage::ZoomOut:
-  case TImage::ZoomIn:
-    Magnifier(g, c);
-    g.setPen(QPen(c.accent, 1.4));
-    g.drawLine(QPointF(4.5, 6.5), QPointF(8.5, 6.5));
-    if (image == TImage::ZoomIn)
-      g.drawLine(QPointF(6.5, 4.5), QPointF(6.5, 8.5));
-    break;
-  case TImage::Print:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The images of the diagrams, the explorer and the messages.
+// False for an image of another group.
+bool PaintDiagramImage(QPainter &g, TImage image, const Palette &c) {
+  switch (image) {
+  case TImage::DiagramFromOpenFiles:
+    Box(g, c, QRectF(1.5, 1.5, 6, 6), 3);
+    Box(g, c, QRectF(8.5, 8.5, 6, 6), 3);
+    g.setPen(QPen(c.accent, 1.2));
+    g.drawLine(QPointF(4.5, 7.5), QPointF(4.5, 11.5));
+    g.drawLine(QPointF(4.5, 11.5), QPointF(8.5, 11.5));
+    return true;
+  case TImage::Messages:
     g.setBrush(c.paper);
-    g.drawRect(QRectF(4.5, 1.5, 7, 5));
-    g.setBrush(c.ink);
-    g.drawRect(QRectF(1.5, 6.5, 13, 5));
+    g.drawRect(QRectF(1.5, 2.5, 13, 11));
+    g.setBrush(c.accent);
+    g.drawRect(QRectF(1.5, 10.5, 13, 3));
+    Lines(g, c, 3.5, {8, 6}, 5.5);
+    return true;
+  case TImage::Class:
+    Box(g, c, QRectF(2.5, 1.5, 11, 13), 3);
+    g.setPen(Qt::NoPen);
+    g.setBrush(c.accent);
+    g.drawRect(QRectF(3, 2, 10, 3.5));
+    return true;
+  case TImage::Structogram:
     g.setBrush(c.paper);
-    g.drawRect(QRectF(4.5, 9.5, 7, 5));
-    break;
-  case TImage::Search:
-    Magnifier(g, c);
-    break;
-  case TImage::Cut:
-    g.setBrush(Qt::NoBrush);
-    g.drawEllipse(QPointF(4.5, 12), 2.5, 2.5);
-    g.drawEllipse(QPointF(11.5, 12), 2.5, 2.5);
-    g.drawLine(QPointF(6, 10), QPointF(11, 1.5));
-    g.drawLine(QPointF(10, 10), QPointF(5, 1.5));
-    break;
-  case TImage::Copy:
-    Page(g, c, QRectF(1.5, 1.5, 8, 10));
-    Page(g, c, QRectF(6.5, 4.5, 8, 10));
-    break;
-  case TImage::Paste:
+    g.drawRect(QRectF(1.5, 1.5, 13, 13));
+    g.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
+    g.drawLine(QPointF(1.5, 5.5), QPointF(8, 10));
+    g.drawLine(QPointF(14.5, 5.5), QPointF(8, 10));
+    g.drawLine(QPointF(8, 10), QPointF(8, 14.5));
+    g.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
+    return true;
+  case TImage::Sequence:
+    g.setBrush(c.paper);
+    g.drawRect(QRectF(1.5, 1.5, 5, 3));
+    g.drawRect(QRectF(9.5, 1.5, 5, 3));
+    g.setPen(QPen(c.ink, 1, Qt::DashLine));
+    g.drawLine(QPointF(4, 4.5), QPointF(4, 15));
+    g.drawLine(QPointF(12, 4.5), QPointF(12, 15));
+    g.setPen(QPen(c.accent, 1.3));
+    g.drawLine(QPointF(4, 9), QPointF(11, 9));
+    g.drawLine(QPointF(9, 7.5), QPointF(11, 9));
+    g.drawLine(QPointF(9, 10.5), QPointF(11, 9));
+    return true;
+  case TImage::Explorer:
     g.setBrush(c.warm);
-    g.drawRect(QRectF(2.5, 2.5, 10, 12));
-    Page(g, c, QRectF(6.5, 6.5, 8, 8));
-    break;
+    g.drawRect(QRectF(1.5, 2.5, 6, 4));
+    g.drawRect(QRectF(7.5, 9.5, 7, 5));
+    g.drawLine(QPointF(3.5, 6.5), QPointF(3.5, 12));
+    g.drawLine(QPointF(3.5, 12), QPointF(7.5, 12));
+    return true;
+  case TImage::ClassStructure:
+    Box(g, c, QRectF(1.5, 1.5, 9, 12), 3);
+    g.setPen(QPen(c.accent2, 1.8, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(QPointF(9, 14), QPointF(14.5, 8.5));
+    return true;
+  case TImage::ClassOpen:
+    Box(g, c, QRectF(5.5, 4.5, 9, 10), 3);
+    g.setPen(QPen(c.accent, 1.5));
+    g.drawLine(QPointF(1.5, 1.5), QPointF(6, 6));
+    g.drawLine(QPointF(6, 2.5), QPointF(6, 6));
+    g.drawLine(QPointF(2.5, 6), QPointF(6, 6));
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The program's own images: configuration, help, the program.
+// False for an image of another group.
+bool PaintProgramImage(QPainter &g, TImage image, const Palette &c) {
+  switch (image) {
   case TImage::Configuration:
     g.setBrush(c.accent);
     g.drawEllipse(QPointF(8, 8), 5.5, 5.5);
     g.setBrush(c.paper);
     g.drawEllipse(QPointF(8, 8), 2, 2);
-    break;
+    return true;
   case TImage::Help:
     g.setBrush(c.accent);
     g.drawEllipse(QPointF(8, 8), 6.5, 6.5);
     Text(g, Qt::white, QRectF(0, 0, 16, 16), QStringLiteral("?"), 11);
-    break;
+    return true;
   case TImage::Program:
     g.setBrush(c.accent);
     g.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
     Text(g, Qt::white, QRectF(0, 0, 16, 16), QStringLiteral("V"), 12);
-    break;
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The structure window's outline images.
+// False for an image of another group.
+bool PaintStructureImage(QPainter &g, TImage image, const Palette &c) {
+  switch (image) {
   case TImage::StructClass:
   case TImage::StructInterface: {
     const QColor fill = image == TImage::StructClass ? c.accent : c.accent2;
@@ -313,18 +358,29 @@ void Paint(QPainter &g, TImage image, const Palette &c) {
     g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
     Text(g, Qt::white, QRectF(0, 0, 16, 16), image == TImage::StructClass ? QStringLiteral("C") : QStringLiteral("I"),
          10);
-    break;
+    return true;
   }
   case TImage::StructAttribute:
     g.setBrush(c.warm);
     g.drawRect(QRectF(4.5, 4.5, 7, 7));
-    break;
+    return true;
   case TImage::StructMethod:
   case TImage::StructConstructor:
     g.setBrush(image == TImage::StructMethod ? c.accent2 : c.accent);
     g.drawEllipse(QPointF(8, 8), 4, 4);
-    break;
+    return true;
+  default:
+    return false;
   }
+}
+
+void Paint(QPainter &g, TImage image, const Palette &c) {
+  g.setPen(QPen(c.ink, 1));
+  using TGroup = bool (*)(QPainter &, TImage, const Palette &);
+  for (TGroup group :
+       {PaintFileImage, PaintEditImage, PaintTextImage, PaintDiagramImage, PaintProgramImage, PaintStructureImage})
+    if (group(g, image, c))
+      return;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The main window's new documents with their default names, saving one or all documents, the
 // Save As dialogs of the four savable kinds with their checks, and the export of source text.
+#include "shell/DocumentSaving.h"
+
 #include "shell/TFJava.h"
 
 #include "document/TFFormular.h"
@@ -43,12 +45,12 @@ bool MayWriteOwnFile(TFFormular *f) { return f->MayWriteFileUnasked() || MayOver
 
 // --- new documents ---
 
-QString TFJava::getFilename(const QString &Extension) {
+QString TDocumentSaving::getFilename(const QString &Extension) {
   const QString folder = WithTrailingDelimiter(TFFormular::NewDocumentFolder());
   for (int n = 1;; ++n) {
     const QString name = folder + ShellConfig::LNGFile() + QString::number(n) + Extension;
     bool open = false;
-    for (TFFormular *f : TDIFormsList)
+    for (TFFormular *f : J.TDIFormsList)
       open = open || f->Pathname.compare(name, Qt::CaseInsensitive) == 0;
     // A file on disk keeps its name: a new document must never write over it.
     if (!open && !QFileInfo::exists(name))
@@ -56,13 +58,13 @@ QString TFJava::getFilename(const QString &Extension) {
   }
 }
 
-void TFJava::MINewClick(int tag) {
-  MenuUpdateLock menus(this);
+void TDocumentSaving::MINewClick(int tag) {
+  MenuUpdateLock menus(&J);
   const QString ext = tag == 2 ? QStringLiteral(".txt") : tag == 3 ? QStringLiteral(".html") : QStringLiteral(".pas");
-  (new TFEditForm(this))->New(getFilename(ext));
+  (new TFEditForm(&J))->New(getFilename(ext));
 }
 
-bool TFJava::NamedNewDiagram(TFFormular *Created, TFFormular *Previous) {
+bool TDocumentSaving::NamedNewDiagram(TFFormular *Created, TFFormular *Previous) {
   const QPointer<TFFormular> previous(Previous);
   const QPointer<TFFormular> created(Created);
   SaveAsOfKind(Created);
@@ -75,28 +77,28 @@ bool TFJava::NamedNewDiagram(TFFormular *Created, TFFormular *Previous) {
       delete created.data();
   }
   // The tab bar chose a neighbour when the new tab went; the one in front before comes back.
-  if (previous && TDIFormsList.contains(previous)) {
-    if (const int tab = GibTab(previous->Number); tab >= 0)
-      myTabBar->setCurrentIndex(tab);
+  if (previous && J.TDIFormsList.contains(previous)) {
+    if (const int tab = J.GibTab(previous->Number); tab >= 0)
+      J.myTabBar->setCurrentIndex(tab);
     previous->OpenWindow();
-  } else if (TFFormular *selected = getSelectedTabForm()) {
+  } else if (TFFormular *selected = J.getSelectedTabForm()) {
     selected->OpenWindow();
   }
   return false;
 }
 
-void TFJava::SBStructogramClick() {
-  MenuUpdateLock menus(this);
-  TFFormular *previous = getActiveForm();
-  auto *s = new TFStructogram(this);
+void TDocumentSaving::SBStructogramClick() {
+  MenuUpdateLock menus(&J);
+  TFFormular *previous = J.getActiveForm();
+  auto *s = new TFStructogram(&J);
   if (!NamedNewDiagram(s, previous))
     return;
   s->New();
   s->Save(false);
 }
 
-TFEditForm *TFJava::NeuesFenster(bool Hidden) {
-  TFEditForm *e = new TFEditForm(this);
+TFEditForm *TDocumentSaving::NeuesFenster(bool Hidden) {
+  TFEditForm *e = new TFEditForm(&J);
   if (!e)
     return nullptr;
   TFFormular *f = e;
@@ -111,20 +113,20 @@ TFEditForm *TFJava::NeuesFenster(bool Hidden) {
   return e;
 }
 
-void TFJava::FixiereFenster(bool WithHidden) {
+void TDocumentSaving::FixiereFenster(bool WithHidden) {
   FixierteFenster.clear();
   if (WithHidden) {
-    FixierteFenster = TDIFormsList;
+    FixierteFenster = J.TDIFormsList;
     return;
   }
-  for (int i = 0; i < myTabBar->count(); ++i)
-    if (TFFormular *f = getTabForm(i))
+  for (int i = 0; i < J.myTabBar->count(); ++i)
+    if (TFFormular *f = J.getTabForm(i))
       FixierteFenster.append(f);
 }
 
 // --- saving ---
 
-bool TFJava::SaveAsOfKind(TFFormular *Formular) {
+bool TDocumentSaving::SaveAsOfKind(TFFormular *Formular) {
   if (Formular->TextDocument()) {
     EditorSaveAs(Formular, false);
     return true;
@@ -136,7 +138,7 @@ bool TFJava::SaveAsOfKind(TFFormular *Formular) {
   return true;
 }
 
-bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
+bool TDocumentSaving::DoSave(TFFormular *Formular, bool WithBackup) {
   if (!Formular)
     return true;
   if (Formular->DefaultFilename()) {
@@ -144,25 +146,25 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
     // Closing a changed new document asks, as for any changed file: "Nein" gives its text up,
     // "Abbrechen" keeps it open (and the program with it).
     if (Formular->Modified() && Formular->ClosingDown()) {
-      const QString question = QString(LNGNewNotSaved).replace(QLatin1String("%s"), Formular->Pathname) + u' ' +
+      const QString question = QString(J.LNGNewNotSaved).replace(QLatin1String("%s"), Formular->Pathname) + u' ' +
                                TFFormular::LNGCloseLosesEdits;
-      const int answer = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbYes, this);
+      const int answer = MessageDlg(question, TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel, mbYes, &J);
       if (answer == mrNo) {
         Formular->GiveUpChanges();
         return true;
       }
       if (answer != mrYes) {
-        keptOpenByUser_ = true;
+        KeptOpenByUser = true;
         return false;
       }
     }
-    saveAsWriteFailed_ = saveAsCancelled_ = false;
+    writeFailed_ = cancelled_ = false;
     // A cancelled or refused Save As leaves the changes under the default name: not saved.
     if (SaveAsOfKind(Formular)) {
-      const bool saved = !saveAsWriteFailed_ && (!f || !(f->DefaultFilename() && f->Modified()));
+      const bool saved = !writeFailed_ && (!f || !(f->DefaultFilename() && f->Modified()));
       // At the program's end the Save As is the last offer: cancelling its dialog does not stop
       // the end. A name it could not write or a refused name keeps the document.
-      if (!saved && saveAsCancelled_ && f && IsClosing()) {
+      if (!saved && cancelled_ && f && J.IsClosing()) {
         f->GiveUpChanges();
         return true;
       }
@@ -175,36 +177,36 @@ bool TFJava::DoSave(TFFormular *Formular, bool WithBackup) {
   f->Save(WithBackup);
   const bool written = !f || !f->Modified();
   if (f && written)
-    FollowSavedFile(f);
+    J.FollowSavedFile(f);
   return written;
 }
 
-void TFJava::MISaveClick() { DoSave(getActiveForm(), ShellConfig::BAKFiles()); }
+void TDocumentSaving::MISaveClick() { DoSave(J.getActiveForm(), ShellConfig::BAKFiles()); }
 
-void TFJava::MISaveAllClick() {
+void TDocumentSaving::MISaveAllClick() {
   FixiereFenster(true);
   const QList<TFFormular *> docs = FixierteFenster;
   for (TFFormular *f : docs)
-    if (TDIFormsList.contains(f))
+    if (J.TDIFormsList.contains(f))
       DoSave(f, ShellConfig::BAKFiles());
-  MISave->setEnabled(false);
-  TBSave->setEnabled(false);
+  J.Menus.MISave->setEnabled(false);
+  J.Menus.TBSave->setEnabled(false);
 }
 
-void TFJava::MISaveAsClick() {
-  MenuUpdateLock menus(this);
-  if (TFFormular *f = getActiveForm())
+void TDocumentSaving::MISaveAsClick() {
+  MenuUpdateLock menus(&J);
+  if (TFFormular *f = J.getActiveForm())
     SaveAsOfKind(f);
 }
 
-void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
+void TDocumentSaving::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   TTextDocument *doc = Formular ? Formular->TextDocument() : nullptr;
   if (!doc || Formular->AlreadySavedAs)
     return;
   if (!Hidden)
-    WechsleZumFenster(Formular->Number);
-  TExtSaveDialog dlg(this, doc->EncodingChoice(), ShellConfig::LNGEncoding() + u':');
-  dlg.Title = LNGSaveAs;
+    J.WechsleZumFenster(Formular->Number);
+  TExtSaveDialog dlg(&J, doc->EncodingChoice(), ShellConfig::LNGEncoding() + u':');
+  dlg.Title = J.LNGSaveAs;
   // Every Pascal extension, the document's own first: a name typed without one keeps it.
   const QString own = SourceFile::ExtractFileExt(Formular->Pathname).toLower();
   QStringList pascal = QString::fromLatin1(PascalFileMasks).split(u';');
@@ -224,7 +226,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   dlg.FilterIndex = fitting > 0 || own.size() <= 1 ? qMax(1, fitting) : int(dlg.Filter.count(u'|') + 1) / 2;
   dlg.InitialDir = TFFormular::DialogStartFolder(proposed);
   if (!dlg.Execute()) {
-    saveAsCancelled_ = true;
+    cancelled_ = true;
     return;
   }
   QFileInfo chosen(dlg.FileName);
@@ -232,7 +234,7 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   name = AddDefaultExtension(name, dlg.Filter, defaultExt, dlg.FilterIndex);
   if (name.compare(proposed, Qt::CaseInsensitive) == 0)
     name = proposed;
-  TFFormular *other = GibTDIFensterTyp(name, QStringLiteral("%E%"));
+  TFFormular *other = J.GibTDIFensterTyp(name, QStringLiteral("%E%"));
   if (other && other != Formular && !other->DocVisible()) {
     other->Close();
     other = nullptr;
@@ -242,13 +244,13 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   const QString base = QFileInfo(name).completeBaseName();
   const QString jfm = WithoutExtension(name) + QStringLiteral(".jfm");
   if (!fileName.isEmpty() && (IsDigit(fileName[0]) || IsWordBreakChar(fileName[0]))) {
-    ErrorMsg(LNGInvalidClassname + QStringLiteral(": ") + base);
+    ErrorMsg(J.LNGInvalidClassname + QStringLiteral(": ") + base);
   } else if (other && other != Formular) {
     MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name), TMsgDlgType::mtInformation, mbOK);
   } else if (IsReadOnlyFile(name)) {
-    ErrorMsg(name + u' ' + WriteProtectedText());
+    ErrorMsg(name + u' ' + J.WriteProtectedText());
   } else if (IsReadOnlyFile(jfm)) {
-    ErrorMsg(jfm + u' ' + WriteProtectedText());
+    ErrorMsg(jfm + u' ' + J.WriteProtectedText());
   } else {
     // Also the document's own name asks when the file on disk is not the one it loaded.
     const bool foreign = name != Formular->Pathname || !Formular->WatchedFile().Age().isValid();
@@ -261,30 +263,30 @@ void TFJava::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     // The editor takes the name only once the file is written; it has shown why it was not.
     if (Formular->Pathname != name) {
       Formular->SetEncoding(encoding);
-      saveAsWriteFailed_ = true;
+      writeFailed_ = true;
       return;
     }
     ShellConfig::SetSourcepath(FolderOf(name));
-    RearrangeFileHistory(name);
+    J.RearrangeFileHistory(name);
   }
 }
 
-void TFJava::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type) {
+void TDocumentSaving::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type) {
   if (!Form)
     return;
-  TExtSaveDialog dlg(this);
-  dlg.Title = LNGSaveAs;
+  TExtSaveDialog dlg(&J);
+  dlg.Title = J.LNGSaveAs;
   dlg.Filter = Type.Filter + ShellConfig::LNGAll() + QStringLiteral(" (*.*)|*.*");
   const QString proposed = Form->GetSaveAsName();
   dlg.FileName = proposed;
   dlg.FilterIndex = 1;
   dlg.InitialDir = TFFormular::DialogStartFolder(proposed);
   if (!dlg.Execute()) {
-    saveAsCancelled_ = true;
+    cancelled_ = true;
     return;
   }
   const QString name = AddDefaultExtension(dlg.FileName, dlg.Filter, Type.Extension, dlg.FilterIndex);
-  if (GibTDIFensterTyp(name, Form->getFormType())) {
+  if (J.GibTDIFensterTyp(name, Form->getFormType())) {
     MessageDlg(ShellConfig::LNGFileAlreadyOpen().replace(QLatin1String("%s"), name), TMsgDlgType::mtInformation, mbOK);
     return;
   }
@@ -299,52 +301,21 @@ void TFJava::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type) 
   Form->SetModified(true);
   Form->Save(true);
   if (Form->Modified()) {
-    saveAsWriteFailed_ = true;
+    writeFailed_ = true;
     Form->Pathname = old;
     Form->SetModified(wasModified);
     return;
   }
-  RenameTabAndWindow(Form->Number, name);
-  RearrangeFileHistory(name);
+  J.RenameTabAndWindow(Form->Number, name);
+  J.RearrangeFileHistory(name);
   Form->SetCaption(name);
-  UpdateCaption();
+  J.UpdateCaption();
 }
 
 // --- export ---
 
-void TFJava::MIExportClick() {
-  MenuUpdateLock menus(this);
-  if (TFFormular *f = getActiveForm())
+void TDocumentSaving::MIExportClick() {
+  MenuUpdateLock menus(&J);
+  if (TFFormular *f = J.getActiveForm())
     f->Export();
-}
-
-void TFJava::CopySpecial(TFEditForm *Editor, const QString &Format) { Editor->CopySpecial(Format); }
-
-QString TFJava::WriteProtectedText() {
-  if (!TFEditForm::LNGWriteProtected.isEmpty())
-    return TFEditForm::LNGWriteProtected;
-  return QStringLiteral("schreibgeschützt");
-}
-
-void TFJava::SetCaretAndShowLineNumbers(TFEditForm *Editor, int Column, int Line) {
-  if (!Editor->Editor)
-    return;
-  TSynEditEx *editor = Editor->Editor;
-  editor->setFocus(Qt::OtherFocusReason);
-  editor->setCursorPosition(qMax(0, Line - 1), qMax(0, Column - 1));
-  editor->SetShowLineNumbers(true); // the numbers' own margin, not the bookmarks'
-  // The line stands in the middle of the view, with its neighbours above and below it, not at an
-  // edge where a scroll bar may cover half of it.
-  const auto centre = [editor] {
-    int line = 0, index = 0;
-    editor->getCursorPosition(&line, &index);
-    const long shown = editor->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-    const long row = editor->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, long(line));
-    editor->SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, qMax(0L, row - shown / 2));
-    editor->ensureCursorVisible();
-  };
-  centre();
-  // A window just opened still changes its size (its tab, the bars of the first document); once
-  // laid out, the line is put in the middle of the view it then has.
-  QTimer::singleShot(0, editor, centre);
 }

@@ -1,5 +1,7 @@
 // The main window's file history (the "Neu öffnen" submenu with its store) and the reopening of
 // documents from their window records.
+#include "shell/FileHistory.h"
+
 #include "shell/TFJava.h"
 
 #include "document/TDocumentKinds.h"
@@ -48,7 +50,7 @@ int StateTextEnd(const QString &s) {
 
 // --- window records ---
 
-void TFJava::OpenFileWithState(const QString &s) {
+void TFileHistory::OpenFileWithState(const QString &s) {
   // The type tag is the first tag after the state part's free text; a tag text in the path
   // comes after it. Records may carry the tags of kinds this program does not open.
   QStringList tags = {"%X%", "%B%", "%E%", "%U%", "%G%", "%T%", "%S%", "%Q%"};
@@ -69,29 +71,29 @@ void TFJava::OpenFileWithState(const QString &s) {
   if (path.isEmpty())
     return;
   if (const TDocumentKind *kind = DocumentKinds().ByFormType(s.mid(p, 3)))
-    OpenDocumentOfKind(*kind, path, state);
+    J.OpenDocumentOfKind(*kind, path, state);
 }
 
 // --- file history ---
 
-void TFJava::DropHistoryItem(QAction *item) {
+void TFileHistory::DropHistoryItem(QAction *item) {
   // Later: the item may be the one whose click is running.
-  MIReopen->removeAction(item);
+  J.Menus.MIReopen->removeAction(item);
   item->deleteLater();
 }
 
-QAction *TFJava::NewHistoryItem(const QString &path) {
+QAction *TFileHistory::NewHistoryItem(const QString &path) {
   // The item holds its path; its caption is for display only.
-  auto *a = new QAction(MIReopen);
+  auto *a = new QAction(J.Menus.MIReopen);
   a->setData(path);
-  connect(a, &QAction::triggered, this, [this, a] { MIMenuOpenClick(a); });
+  QObject::connect(a, &QAction::triggered, &J, [this, a] { J.MIMenuOpenClick(a); });
   return a;
 }
 
-void TFJava::ReadHistory() {
+void TFileHistory::ReadHistory() {
   const int n = ShellConfig::ReadIntegerU(History, QStringLiteral("Files"), 0);
   int k = 0;
-  for (QAction *a : MIReopen->actions())
+  for (QAction *a : J.Menus.MIReopen->actions())
     DropHistoryItem(a);
   for (int j = 1; j <= n; ++j) {
     const QString path =
@@ -101,66 +103,48 @@ void TFJava::ReadHistory() {
     ++k;
     QAction *a = NewHistoryItem(path);
     a->setText(HistoryCaption(k, path));
-    MIReopen->addAction(a);
+    J.Menus.MIReopen->addAction(a);
     ShellConfig::WriteStringU(History, QStringLiteral("File") + QString::number(k), ShellConfig::UnPortApp(path));
   }
   ShellConfig::WriteIntegerU(History, QStringLiteral("Files"), k);
 }
 
-void TFJava::RearrangeFileHistory(const QString &NewFile) {
+void TFileHistory::RearrangeFileHistory(const QString &NewFile) {
   // Only files and folders: a text compare's name is its caption, which opens nothing.
-  if (NewFile.isEmpty() || !MIReopen || !QFileInfo(NewFile).isAbsolute())
+  if (NewFile.isEmpty() || !J.Menus.MIReopen || !QFileInfo(NewFile).isAbsolute())
     return;
-  for (QAction *a : MIReopen->actions())
+  for (QAction *a : J.Menus.MIReopen->actions())
     if (a->data().toString() == NewFile)
       DropHistoryItem(a);
   QAction *item = NewHistoryItem(NewFile);
-  const QList<QAction *> items = MIReopen->actions();
-  MIReopen->insertAction(items.isEmpty() ? nullptr : items.first(), item);
+  const QList<QAction *> items = J.Menus.MIReopen->actions();
+  J.Menus.MIReopen->insertAction(items.isEmpty() ? nullptr : items.first(), item);
   const int max = ShellConfig::ReadIntegerU(QStringLiteral("Options"), QStringLiteral("MaxFileHistory"), 10);
   // One item makes room for the new one; a longer history read at start stays as it is.
-  if (MIReopen->actions().size() > max)
-    DropHistoryItem(MIReopen->actions().last());
+  if (J.Menus.MIReopen->actions().size() > max)
+    DropHistoryItem(J.Menus.MIReopen->actions().last());
   int k = 0;
-  for (QAction *a : MIReopen->actions())
+  for (QAction *a : J.Menus.MIReopen->actions())
     a->setText(HistoryCaption(++k, a->data().toString()));
   // The start stores the history once, after its last file.
-  if (opensBehind_)
-    historyToWrite_ = true;
+  if (J.OpensBehind())
+    ToWrite = true;
   else
     WriteFileHistory();
 }
 
-void TFJava::WriteFileHistory() {
-  historyToWrite_ = false;
+void TFileHistory::WriteFileHistory() {
+  ToWrite = false;
   int k = 0;
-  for (QAction *a : MIReopen->actions())
+  for (QAction *a : J.Menus.MIReopen->actions())
     ShellConfig::WriteStringU(History, QStringLiteral("File") + QString::number(++k),
                               ShellConfig::UnPortApp(a->data().toString()));
   ShellConfig::WriteIntegerU(History, QStringLiteral("Files"), k);
 }
 
-QStringList TFJava::HistoryFiles() const {
+QStringList TFileHistory::HistoryFiles() const {
   QStringList files;
-  for (QAction *a : MIReopen->actions())
+  for (QAction *a : J.Menus.MIReopen->actions())
     files.append(a->data().toString());
   return files;
-}
-
-void TFJava::MIMenuOpenClick(QAction *item) {
-  MenuUpdateLock menus(this);
-  const QString path = item->data().toString();
-  {
-    WaitCursor wait;
-    LockFormUpdate(this);
-    try {
-      if (Open(path))
-        RearrangeFileHistory(path);
-    } catch (...) {
-      UnlockFormUpdate(this);
-      throw;
-    }
-    UnlockFormUpdate(this);
-  }
-  ShellConfig::SetSourcepath(ExtractFilePathEx(path));
 }

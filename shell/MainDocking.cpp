@@ -2,6 +2,8 @@
 // any other dockable tool window) at the right, their remembered sizes, the "Struktur ein/aus"
 // command and the stored docking layout. A panel is a dock area of the main window; the
 // separator between it and the document panel is its splitter.
+#include "shell/MainDocking.h"
+
 #include "shell/TFJava.h"
 
 #include "shell/ShellConfig.h"
@@ -44,20 +46,20 @@ public:
     switch (event->type()) {
     case QEvent::MouseButtonPress:
       pressed_ = true;
-      bottom_ = j_->DockPanelExtent(Qt::BottomDockWidgetArea);
-      right_ = j_->DockPanelExtent(Qt::RightDockWidgetArea);
+      bottom_ = j_->Docking.DockPanelExtent(Qt::BottomDockWidgetArea);
+      right_ = j_->Docking.DockPanelExtent(Qt::RightDockWidgetArea);
       break;
     case QEvent::MouseButtonRelease:
       if (pressed_) {
         pressed_ = false;
-        if (j_->DockPanelExtent(Qt::RightDockWidgetArea) != right_)
-          j_->VSplitterMoved();
-        if (j_->DockPanelExtent(Qt::BottomDockWidgetArea) != bottom_)
-          j_->HSplitterMoved();
+        if (j_->Docking.DockPanelExtent(Qt::RightDockWidgetArea) != right_)
+          j_->Docking.VSplitterMoved();
+        if (j_->Docking.DockPanelExtent(Qt::BottomDockWidgetArea) != bottom_)
+          j_->Docking.HSplitterMoved();
       }
       break;
     case QEvent::Resize:
-      j_->UpdateLayoutRightDockPanel(true);
+      j_->Docking.UpdateLayoutRightDockPanel(true);
       break;
     default:
       break;
@@ -106,7 +108,7 @@ public:
       return false;
     const QKeySequence key(static_cast<QKeyEvent *>(event)->keyCombination());
     // The tool-window toggles are the menus' also in a text field.
-    for (const QAction *a : {j_->MIFileStructure, j_->MIMessages})
+    for (const QAction *a : {j_->Menus.MIFileStructure, j_->Menus.MIMessages})
       if (a && a->isEnabled() && a->shortcuts().contains(key))
         return true;
     if (IsTextField(w))
@@ -131,12 +133,12 @@ QList<QDockWidget *> DockedIn(const TFJava *j, Qt::DockWidgetArea area, bool vis
 
 // The remembered sizes follow the panels only while they show something.
 void TakeOverRightWidth(const TFJava *j) {
-  if (const int w = j->DockPanelExtent(Qt::RightDockWidgetArea); w > 0)
+  if (const int w = j->Docking.DockPanelExtent(Qt::RightDockWidgetArea); w > 0)
     ShellConfig::SetRightDockPanelWidth(w);
 }
 
 void TakeOverBottomHeight(const TFJava *j) {
-  if (const int h = j->DockPanelExtent(Qt::BottomDockWidgetArea); h > 0)
+  if (const int h = j->Docking.DockPanelExtent(Qt::BottomDockWidgetArea); h > 0)
     ShellConfig::SetBottomDockPanelHeight(h);
 }
 
@@ -148,30 +150,30 @@ void ApplyLayout(TFJava *j) {
 
 } // namespace
 
-void TFJava::SetupDockSites() {
+void TMainDocking::SetupDockSites() {
   // The bottom panel runs along the whole bottom edge, under the right one.
-  setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
-  setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
-  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-  installEventFilter(new TDockSplitterWatch(this));
-  qApp->installEventFilter(new TMenuShortcuts(this));
-  connect(MIFileStructure, &QAction::triggered, this, &TFJava::MIFileStructureClick);
+  J.setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
+  J.setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
+  J.setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+  J.installEventFilter(new TDockSplitterWatch(&J));
+  qApp->installEventFilter(new TMenuShortcuts(&J));
+  QObject::connect(J.Menus.MIFileStructure, &QAction::triggered, &J, [this] { MIFileStructureClick(); });
   const auto messages = [] {
     if (FMessages)
       FMessages->ChangeHideShow();
   };
-  connect(MIMessages, &QAction::triggered, this, messages);
-  connect(TBMessages, &QAction::triggered, this, messages);
+  QObject::connect(J.Menus.MIMessages, &QAction::triggered, &J, messages);
+  QObject::connect(J.Menus.TBMessages, &QAction::triggered, &J, messages);
 }
 
-void TFJava::AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area) {
-  addDockWidget(area, w);
+void TMainDocking::AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area) {
+  J.addDockWidget(area, w);
   w->setProperty("dockArea", int(area));
-  connect(w, &QDockWidget::dockLocationChanged, w, [w](Qt::DockWidgetArea a) {
+  QObject::connect(w, &QDockWidget::dockLocationChanged, w, [w](Qt::DockWidgetArea a) {
     if (a != Qt::NoDockWidgetArea)
       w->setProperty("dockArea", int(a));
   });
-  connect(w, &QDockWidget::topLevelChanged, this, [this, w](bool floating) {
+  QObject::connect(w, &QDockWidget::topLevelChanged, &J, [this, w](bool floating) {
     const auto left = Qt::DockWidgetArea(w->property("dockArea").toInt());
     if (floating) {
       // The window leaves its panel with the panel's size.
@@ -183,7 +185,7 @@ void TFJava::AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area) {
         if (w->height() > 0)
           ShellConfig::SetBottomDockPanelHeight(w->height());
       }
-      if (DockedIn(this, left, false).isEmpty())
+      if (DockedIn(&J, left, false).isEmpty())
         ShowDockPanel(left, false, nullptr);
       return;
     }
@@ -191,34 +193,34 @@ void TFJava::AddToolWindow(QDockWidget *w, Qt::DockWidgetArea area) {
     // the drop has settled.
     QPointer<QDockWidget> dropped(w);
     QMetaObject::invokeMethod(
-        this,
+        &J,
         [this, dropped] {
           if (!dropped || dropped->isFloating())
             return;
-          const Qt::DockWidgetArea a = dockWidgetArea(dropped);
-          if (DockedIn(this, a, false).size() == 1)
+          const Qt::DockWidgetArea a = J.dockWidgetArea(dropped);
+          if (DockedIn(&J, a, false).size() == 1)
             ShowDockPanel(a, true, nullptr);
         },
         Qt::QueuedConnection);
   });
 }
 
-int TFJava::DockPanelExtent(Qt::DockWidgetArea APanel) const {
+int TMainDocking::DockPanelExtent(Qt::DockWidgetArea APanel) const {
   int extent = 0;
-  for (QDockWidget *d : DockedIn(this, APanel, true))
+  for (QDockWidget *d : DockedIn(&J, APanel, true))
     extent =
         qMax(extent, APanel == Qt::RightDockWidgetArea || APanel == Qt::LeftDockWidgetArea ? d->width() : d->height());
   return extent;
 }
 
-void TFJava::ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWidget *Client) {
-  if (!MakeVisible && DockedIn(this, APanel, true).size() > 1)
+void TMainDocking::ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWidget *Client) {
+  if (!MakeVisible && DockedIn(&J, APanel, true).size() > 1)
     return;
   if (!ShellConfig::Exists())
     return;
   const bool right = APanel == Qt::RightDockWidgetArea;
   if (!MakeVisible) {
-    for (QDockWidget *d : DockedIn(this, APanel, false)) {
+    for (QDockWidget *d : DockedIn(&J, APanel, false)) {
       if (right)
         d->setMinimumWidth(0);
       else
@@ -229,7 +231,7 @@ void TFJava::ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWid
   }
   if (Client)
     Client->show();
-  const QList<QDockWidget *> shown = DockedIn(this, APanel, true);
+  const QList<QDockWidget *> shown = DockedIn(&J, APanel, true);
   if (shown.isEmpty())
     return;
   for (QDockWidget *d : shown) {
@@ -239,64 +241,64 @@ void TFJava::ShowDockPanel(Qt::DockWidgetArea APanel, bool MakeVisible, QDockWid
       d->setMinimumHeight(50);
   }
   const int size = right ? ShellConfig::RightDockPanelWidth() : ShellConfig::BottomDockPanelHeight();
-  resizeDocks(shown, QList<int>(shown.size(), size), right ? Qt::Horizontal : Qt::Vertical);
-  ApplyLayout(this);
+  J.resizeDocks(shown, QList<int>(shown.size(), size), right ? Qt::Horizontal : Qt::Vertical);
+  ApplyLayout(&J);
 }
 
-void TFJava::ShowDockableForm(TDockableForm *DockWindow) {
+void TMainDocking::ShowDockableForm(TDockableForm *DockWindow) {
   if (!DockWindow)
     return;
   const Qt::DockWidgetArea area = DockWindow->DockedArea();
   if (area != Qt::NoDockWidgetArea && DockPanelExtent(area) <= 0) {
     ShowDockPanel(area, true, DockWindow);
-    TakeOverRightWidth(this);
+    TakeOverRightWidth(&J);
     return;
   }
   DockWindow->show();
   DockWindow->raise();
-  TakeOverRightWidth(this);
+  TakeOverRightWidth(&J);
 }
 
-void TFJava::UpdateLayoutRightDockPanel(bool) {
+void TMainDocking::UpdateLayoutRightDockPanel(bool) {
   if (DockPanelExtent(Qt::RightDockWidgetArea) <= 0)
     return;
-  if (FFileStructure && !FFileStructure->isFloating() && dockWidgetArea(FFileStructure) != Qt::RightDockWidgetArea)
-    addDockWidget(Qt::RightDockWidgetArea, FFileStructure);
-  const QList<QDockWidget *> shown = DockedIn(this, Qt::RightDockWidgetArea, true);
-  resizeDocks(shown, QList<int>(shown.size(), width() / 4), Qt::Horizontal);
-  ApplyLayout(this);
+  if (FFileStructure && !FFileStructure->isFloating() && J.dockWidgetArea(FFileStructure) != Qt::RightDockWidgetArea)
+    J.addDockWidget(Qt::RightDockWidgetArea, FFileStructure);
+  const QList<QDockWidget *> shown = DockedIn(&J, Qt::RightDockWidgetArea, true);
+  J.resizeDocks(shown, QList<int>(shown.size(), J.width() / 4), Qt::Horizontal);
+  ApplyLayout(&J);
 }
 
-void TFJava::MoveHSplitter(int Hoehe) {
-  const QList<QDockWidget *> shown = DockedIn(this, Qt::BottomDockWidgetArea, true);
+void TMainDocking::MoveHSplitter(int Hoehe) {
+  const QList<QDockWidget *> shown = DockedIn(&J, Qt::BottomDockWidgetArea, true);
   if (shown.isEmpty())
     return;
-  resizeDocks(shown, QList<int>(shown.size(), Hoehe), Qt::Vertical);
-  ApplyLayout(this);
+  J.resizeDocks(shown, QList<int>(shown.size(), Hoehe), Qt::Vertical);
+  ApplyLayout(&J);
 }
 
-void TFJava::HSplitterMoved() {
-  TakeOverBottomHeight(this);
+void TMainDocking::HSplitterMoved() {
+  TakeOverBottomHeight(&J);
   if (FFileStructure && !FFileStructure->isHidden())
     UpdateLayoutRightDockPanel(true);
 }
 
-void TFJava::VSplitterMoved() { TakeOverRightWidth(this); }
+void TMainDocking::VSplitterMoved() { TakeOverRightWidth(&J); }
 
-void TFJava::MIFileStructureClick() {
+void TMainDocking::MIFileStructureClick() {
   if (!FFileStructure)
     return;
   if (!FFileStructure->isHidden()) {
     FFileStructure->HideIt();
   } else {
     FFileStructure->ShowIt();
-    if (FFileStructure->isFloating() || dockWidgetArea(FFileStructure) != Qt::RightDockWidgetArea) {
-      addDockWidget(Qt::RightDockWidgetArea, FFileStructure);
+    if (FFileStructure->isFloating() || J.dockWidgetArea(FFileStructure) != Qt::RightDockWidgetArea) {
+      J.addDockWidget(Qt::RightDockWidgetArea, FFileStructure);
       FFileStructure->setFloating(false);
     }
     FFileStructure->show();
-    resizeDocks({FFileStructure}, {width() / 4}, Qt::Horizontal);
-    ApplyLayout(this);
+    J.resizeDocks({FFileStructure}, {J.width() / 4}, Qt::Horizontal);
+    ApplyLayout(&J);
     VSplitterMoved();
     HSplitterMoved();
   }
@@ -304,25 +306,25 @@ void TFJava::MIFileStructureClick() {
     UpdateLayoutRightDockPanel(true);
 }
 
-void TFJava::ShowToolWindows() {
+void TMainDocking::ShowToolWindows() {
   if (FMessages) {
     FMessages->InitAndShow();
     FMessages->TakeNotices(); // what the start met, now that the window shows
   }
   if (!FFileStructure)
-    new TFFileStructure(this);
+    new TFFileStructure(&J);
   if (ShellConfig::ReadBoolU(QStringLiteral("FileStructure"), QStringLiteral("Visible"), true))
     MIFileStructureClick();
   FFileStructure->SetLanguage();
   RestoreDocking();
 }
 
-void TFJava::LayoutDockPanels() {
+void TMainDocking::LayoutDockPanels() {
   HSplitterMoved();
   VSplitterMoved();
 }
 
-void TFJava::SaveToolWindows() {
+void TMainDocking::SaveToolWindows() {
   if (FMessages)
     FMessages->SaveWindow();
   if (FFileStructure)
@@ -333,12 +335,12 @@ void TFJava::SaveToolWindows() {
   EditorSearch::SaveOptions();
 }
 
-void TFJava::SaveDocking() { ShellConfig::WriteBinaryU(kDockingSection, kDockingKey, saveState()); }
+void TMainDocking::SaveDocking() { ShellConfig::WriteBinaryU(kDockingSection, kDockingKey, J.saveState()); }
 
-void TFJava::RestoreDocking() {
+void TMainDocking::RestoreDocking() {
   // A layout that does not fit this program's windows is left aside; the default stays.
   const QByteArray state = ShellConfig::ReadBinaryU(kDockingSection, kDockingKey);
   if (!state.isEmpty())
-    restoreState(state);
-  ApplyLayout(this);
+    J.restoreState(state);
+  ApplyLayout(&J);
 }

@@ -1,0 +1,95 @@
+#pragma once
+// The main window's menus and tool bar: the items with their texts, shortcuts and images, the
+// items each command id stands for (the document kinds fill some of them), and the enabling of
+// the items as the active document and the tool window in front ask. What an item does is the
+// main window's own or the kind's that registered its id.
+#include "document/TCommand.h"
+
+#include <QList>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+class TFJava;
+
+// What the menus follow: the active document or tool window, and the documents of the tabs.
+struct TMenuState {
+  int Tag = -1;         // the active tool window, else the active document's tag, else -1
+  int Tabs = 0;         // documents in the tabs
+  bool Editor = false;  // the active source editor shows its text
+  bool Unicode = false; // it may take any character (its encoding is no ANSI)
+  bool Export = false;  // the active document exports
+};
+
+class TMainMenus {
+public:
+  explicit TMainMenus(TFJava &Main) : J(Main) {}
+
+  // Builds the menus, the tool bar and their handlers, and the items of the kinds' commands.
+  void Create();
+  void ApplyImages(bool dark);
+
+  // Holding: while held, the menus do not follow; it nests.
+  void Hold() { ++UpdateMenuItemsCount; }
+  // True when the last hold ended.
+  bool Release();
+  bool Held() const { return UpdateMenuItemsCount > 0; }
+  int UpdateMenuItemsCount = 0;
+
+  // The items follow the state.
+  void Follow(const TMenuState &State);
+
+  // The menu item of a command and, where it has one, its tool button; none when no item
+  // stands for the id.
+  QAction *ItemOf(TCommand Command) const;
+  QAction *ButtonOf(TCommand Command) const;
+  void SetCommandEnabled(TCommand Command, bool Enabled);
+  // The item runs when enabled.
+  void TriggerCommand(TCommand Command);
+  // The item's handler runs, also while the item is disabled.
+  void RunCommand(TCommand Command);
+  QString CommandShortcutText(TCommand Command) const;
+
+  QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr, *MICopyMenu = nullptr,
+        *MIUML = nullptr, *MITools = nullptr, *MIWindow = nullptr, *MIHelp = nullptr;
+  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr, *MINewClass = nullptr,
+          *MINewStructogram = nullptr, *MINewSequencediagram = nullptr, *MIOpen = nullptr, *MISave = nullptr,
+          *MISaveAs = nullptr, *MIClose = nullptr, *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr,
+          *MIExit = nullptr;
+  QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr, *MICopyNormal = nullptr,
+          *MICopyRTF = nullptr, *MICopyRtfNumbered = nullptr, *MICopyHTML = nullptr, *MICopyHTMLAsText = nullptr,
+          *MICopyNumbered = nullptr, *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr,
+          *MIReplace = nullptr, *MISearchInFiles = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
+          *MIStructuredIndent = nullptr, *MICommentOnOff = nullptr, *MIGotoLine = nullptr, *MIUnicode = nullptr;
+  QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr, *MIClassEditor = nullptr,
+          *MINewComment = nullptr, *MINewLayout = nullptr, *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr,
+          *MIDiagramFromFolder = nullptr, *MIUMLCreateSequencediagram = nullptr, *MISaveAsPicture = nullptr;
+  QAction *MICompare = nullptr;
+  QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr, *MIFont = nullptr,
+          *MIConfiguration = nullptr, *MIMaximized = nullptr, *MICascade = nullptr, *MITileVertical = nullptr,
+          *MITileHorizontal = nullptr;
+  QAction *MIWebsite = nullptr, *MIUpdate = nullptr, *MIAbout = nullptr;
+  QToolBar *MainToolBar = nullptr;
+  QAction *TBOpen = nullptr, *TBSave = nullptr, *TBSaveAll = nullptr, *TBRedo = nullptr, *TBUndo = nullptr,
+          *TBFont = nullptr, *TBDiagramFromOpenFiles = nullptr, *TBMessages = nullptr, *TBNew = nullptr,
+          *TBClass = nullptr, *TBStructogram = nullptr, *TBSequence = nullptr;
+
+private:
+  TFJava &J;
+  void CreateMenus();
+  void CreateToolBar();
+  // The items of the document kinds' commands run the kind's command by id and are enabled as
+  // the kind says.
+  void ConnectKindCommands();
+  void UpdateKindCommands();
+  // The item and tool button behind each command id.
+  struct TCommandItems {
+    TCommand Id;
+    QAction *Item = nullptr;
+    QAction *Button = nullptr;
+  };
+  QList<TCommandItems> commands_;
+  const TCommandItems *ItemsOf(TCommand Command) const;
+  void MapCommands();
+};
