@@ -417,6 +417,9 @@ void TFTextDiff::TBDiffsOnlyClick() {
       y = o ? qMax(1, o->Tag) : y;
     }
     DisplayDiffs();
+    // what the editor of a side's file changed meanwhile
+    CodeEdit1->CatchUp();
+    CodeEdit2->CatchUp();
     side->SetCaretXY(x, qMin(y, qMax(1, side->RowCount())));
     side->ensureLineVisible(y - 1);
     SyncScroll(side);
@@ -520,6 +523,9 @@ void TFTextDiff::Save(bool MitBackup) {
   const bool shown = FilesCompared && !NurUnterschiede && CodeEdit1->MitFarbigenZeilen && CodeEdit2->MitFarbigenZeilen;
   const TSideView view1 = ViewOf(CodeEdit1), view2 = ViewOf(CodeEdit2);
   SaveSide(side, MitBackup);
+  // A side that shows an open editor's document saves that document, as its editor would.
+  if (side->BoundDocument() && !NurUnterschiede)
+    side->SaveDocument(MitBackup);
   if (!shown || side->Modified())
     return; // nothing was saved
   TSideView saved1 = view1, saved2 = view2;
@@ -531,7 +537,7 @@ void TFTextDiff::Save(bool MitBackup) {
 void TFTextDiff::ReloadEditorsOfSides() {
   IDocumentHost *host = DocumentHost();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
-    if (side->Pathname.isEmpty() || !side->Written)
+    if (side->Pathname.isEmpty() || !side->Written || side->BoundDocument())
       continue;
     auto *e = qobject_cast<TFEditForm *>(GibTDIFensterTyp(*host, side->Pathname, QStringLiteral("%E%")));
     // Unsaved edits in the editor are the user's: its file-age check reports the new file instead.

@@ -41,7 +41,8 @@ void TFTextDiff::Compare() {
     return;
   TSynEditExDiff *active = GibCodeEdit();
   const int caretX = active->CaretX(), caretY = active->CaretY();
-  if (CodeEdit1->Modified() || CodeEdit2->Modified())
+  // A side that shows an open document follows its changes, marked or not (a reload).
+  if (CodeEdit1->Modified() || CodeEdit2->Modified() || CodeEdit1->BoundDocument() || CodeEdit2->BoundDocument())
     DoSaveBoth();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
     side->setPaper(DefaultClr);

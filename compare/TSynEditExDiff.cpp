@@ -8,6 +8,7 @@
 #include "config/store/TSettingsFields.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
+#include "document/TTextDocument.h"
 #include "editor/TFEditForm.h"
 #include "platform/Exception.h"
 #include "util/Paths.h"
@@ -60,10 +61,11 @@ TSynEditExDiff::TSynEditExDiff(TFTextDiff *AOwner, int aNr, QWidget *parent)
           });
   OnStatusChange = [this](TSynStatusChanges c) { EditorStatusChange(c); };
   OnKeyUp = [this](QKeyEvent *e) { CodeEditKeyUp(e); };
+  connect(&TTextDocument::Events(), &TTextDocumentEvents::FileTaken, this, &TSynEditExDiff::DocumentTookFile);
   ChangeStyle();
 }
 
-TSynEditExDiff::~TSynEditExDiff() = default;
+TSynEditExDiff::~TSynEditExDiff() { Unbind(); }
 
 // ---------------------------------------------------------------- rows and their objects
 
@@ -116,6 +118,8 @@ std::optional<TLineObj> TSynEditExDiff::GetLineObj(int index) const {
 void TSynEditExDiff::ModifiedRows(int position, int type, int length, int linesAdded) {
   if (settingRows_)
     return;
+  if (document_ && (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE)))
+    SideChanging(position, length, type & SC_MOD_BEFOREDELETE);
   if (type & SC_MOD_BEFOREDELETE) {
     const int first = int(SendScintilla(SCI_LINEFROMPOSITION, position));
     const int last = int(SendScintilla(SCI_LINEFROMPOSITION, position + length));
@@ -155,6 +159,8 @@ void TSynEditExDiff::ModifiedRows(int position, int type, int length, int linesA
     if (records_.size() != lines)
       records_.resize(lines, TRowRecord(rkNone));
   }
+  if (document_ && (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)))
+    SideChanged(linesAdded);
 }
 
 void TSynEditExDiff::BeginRows(qsizetype bytes) {
@@ -387,14 +393,24 @@ void TSynEditExDiff::ShowComparison(bool on) {
 // ---------------------------------------------------------------- loading and saving
 
 void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
-  try {
-    TCompareSide side = ReadCompareSide(SourceFile::ReadFileBytes(aPathname));
-    Lines12 = std::move(side.Lines);
-    Encoding = TFEditForm::EncodingOfLoaded(side.Encoding, SourceFile::IsAscii(Lines12.Bytes()));
-    LineBreak = side.LineBreak;
-    ByteOrderMark = side.ByteOrderMark;
-  } catch (const Exception &e) {
-    LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
+  Unbind();
+  TTextDocument *document = OpenDocumentOf(aPathname);
+  if (document) {
+    // The editor's text as it stands, not the file's.
+    Lines12 = TLinesCopy::FromText(document->Text());
+    Encoding = document->Encoding;
+    LineBreak = document->LineBreak;
+    ByteOrderMark = document->ByteOrderMark;
+  } else {
+    try {
+      TCompareSide side = ReadCompareSide(SourceFile::ReadFileBytes(aPathname));
+      Lines12 = std::move(side.Lines);
+      Encoding = TFEditForm::EncodingOfLoaded(side.Encoding, SourceFile::IsAscii(Lines12.Bytes()));
+      LineBreak = side.LineBreak;
+      ByteOrderMark = side.ByteOrderMark;
+    } catch (const Exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + aPathname);
+    }
   }
   if (Encoding.isEmpty())
     Encoding = QStringLiteral("ANSI");
@@ -409,6 +425,8 @@ void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   SetHighlighter();
   SetzeModified(false);
   EndUpdate();
+  if (document)
+    Bind(document, false);
   setFocus();
 }
 
@@ -450,7 +468,8 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
   } else {
     lines = Copy(false);
   }
-  if (!Modified() || Pathname.isEmpty())
+  // The open document keeps the side's edits: its editor saves them.
+  if (!Modified() || Pathname.isEmpty() || document_)
     return true;
   // Every line followed by the file's own line break.
   QString text = QString::fromUtf8(lines.Bytes());
@@ -527,7 +546,8 @@ void TSynEditExDiff::DoRedo() {
 // ---------------------------------------------------------------- status and look
 
 void TSynEditExDiff::SetzeModified(bool Value) {
-  SetModified(Value);
+  // A view of an open document shows the document's mark.
+  SetModified(document_ ? document_->Modified() : Value);
   ZeigeDateiname();
 }
 

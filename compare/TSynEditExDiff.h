@@ -7,11 +7,13 @@
 // The line objects are packed records of four bytes, kept only while a comparison is shown
 // (without one every row is a plain row numbered by its place); colours and numbers are put on
 // the screen for the rows shown, when they are painted, so the cost per row stays small.
+#include "document/TTextDocument.h"
 #include "editor/TSynEditEx.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -65,12 +67,27 @@ public:
   QLabel *PCaption = nullptr;
 
   // Loads the file into Lines12 (the window's compare copy) and shows it; a file that cannot
-  // be read is logged and the side shows what Lines12 held.
+  // be read is logged and the side shows what Lines12 held. A file open in a source editor is
+  // that editor's document as it stands, unsaved edits included, and the side becomes a view
+  // of it (see BoundDocument).
   void Load(TLinesCopy &Lines12, const QString &aPathname);
   // Removes filler rows and colours, then writes the file when modified; false when writing
   // failed (shown in an error box), the side then stays modified. lines: the side's lines as
-  // it shows them afterwards (the window's compare copy).
+  // it shows them afterwards (the window's compare copy). A side that is a view of an open
+  // document writes nothing: the document keeps the edits (see SaveDocument).
   bool Save(bool MitBackup, TLinesCopy &lines);
+
+  // --- the side as a view of the open document of its file ---
+  // The document of the file while a source editor has it open, none otherwise: each edit on
+  // the side is in the document at once, and each change of the document on the side; the
+  // side's modified mark is the document's.
+  TTextDocument *BoundDocument() const { return document_.data(); }
+  // Saves the bound document as its window does; false when it was not written.
+  bool SaveDocument(bool MitBackup);
+  // Takes the changes of the document made while the side showed only the differences.
+  void CatchUp();
+  // The rows that are lines of the file (every row but the filler rows), in order.
+  std::vector<int> FileRowIndices() const;
 
   // The rows: the lines of the control (no empty last row after a final line break).
   int RowCount() const;
@@ -134,6 +151,39 @@ protected:
   void paintEvent(QPaintEvent *e) override;
 
 private:
+  // --- the view of the open document (TSynEditExDiffDocument.cpp) ---
+  // The open source editor's document of the path, none when there is none to be a view of.
+  static TTextDocument *OpenDocumentOf(const QString &path);
+  // Becomes a view of the document: the side's text goes into it when sideLeads (the side holds
+  // edits of its own), else the document's text onto the side.
+  void Bind(TTextDocument *document, bool sideLeads);
+  void Unbind();
+  void DocumentTookFile(TTextDocument *document);
+  void DocumentLinesChanged(int first, int removed, int added);
+  // Before and after a change of the side's rows: the lines of the file it changed go into the
+  // document.
+  void SideChanging(int position, int length, bool deletion);
+  void SideChanged(int linesAdded);
+  bool IsFileRow(int row) const;
+  int FileRowsIn(int from, int to) const; // rows from .. to - 1
+  std::vector<int> RowsOfFileLines(int first, int last) const;
+  // The file's lines first .. first + count - 1 on the side become lines.
+  void ReplaceFileRows(int first, int count, const QStringList &lines);
+  // The whole text, through the lines between the common first and last lines of both.
+  void SyncFromDocument();
+  void SyncToDocument();
+  // The modified mark follows the document's once the change that is told has ended.
+  void FollowModifiedMark();
+  QPointer<TTextDocument> document_;
+  QList<QMetaObject::Connection> documentLinks_;
+  bool applying_ = false; // a change of one view is being put into the other
+  bool stale_ = false;    // the document changed while only the differences were shown
+  bool followQueued_ = false;
+  struct TPendingChange {
+    bool valid = false, consistent = false;
+    int rowFirst = 0, rowLast = 0, fileFirst = 0, fileCount = 0;
+  } pending_;
+
   void ModifiedRows(int position, int type, int length, int linesAdded);
   void CodeEditKeyUp(QKeyEvent *e);
   void SelectRows(int von, int bis);

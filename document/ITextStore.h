@@ -56,6 +56,12 @@ public:
 
   // The lines, for the line operations.
   virtual ITextBuffer &Lines() = 0;
+  // A store that tells each change of its lines through LinesChanged as it is made: lines first
+  // .. first + removed - 1 of the text before became first .. first + added - 1 (line indices as
+  // Lines() counts them, the line after a final break included). Without, its document tells
+  // after each change that the whole text may have changed.
+  virtual bool ReportsChanges() const { return false; }
+  std::function<void(int first, int removed, int added)> LinesChanged;
   // Changed since it was loaded or marked unmodified.
   virtual bool Modified() const = 0;
   virtual void SetUnmodified() = 0;

@@ -30,20 +30,38 @@ int TabWidth() { return EditorSettings().TabWidth; }
 qsizetype ExpectedSize(qsizetype bytes) { return bytes + bytes / 8; }
 
 // The lines of whichever store keeps the text when they are asked for: a memory text turns to
-// lines only when an operation needs them.
+// lines only when an operation needs them. A change through them that the store does not tell
+// itself is told as one of the whole text.
 class TStoreLines : public ITextBuffer {
 public:
-  explicit TStoreLines(const std::unique_ptr<ITextStore> &store) : store_(store) {}
+  TStoreLines(const std::unique_ptr<ITextStore> &store, std::function<void()> changed)
+      : store_(store), changed_(std::move(changed)) {}
   int LineCount() const override { return B().LineCount(); }
   QString Line(int index) const override { return B().Line(index); }
-  void SetLine(int index, const QString &text) override { B().SetLine(index, text); }
-  void InsertText(int line, int column, const QString &text) override { B().InsertText(line, column, text); }
-  void DeleteLine(int index) override { B().DeleteLine(index); }
+  void SetLine(int index, const QString &text) override {
+    B().SetLine(index, text);
+    Changed();
+  }
+  void InsertText(int line, int column, const QString &text) override {
+    B().InsertText(line, column, text);
+    Changed();
+  }
+  void DeleteLine(int index) override {
+    B().DeleteLine(index);
+    Changed();
+  }
+  void ReplaceLines(int first, int count, const QStringList &lines) override {
+    B().ReplaceLines(first, count, lines);
+    Changed();
+  }
   void GetCaret(int &line, int &column) const override { B().GetCaret(line, column); }
   void SetCaret(int line, int column) override { B().SetCaret(line, column); }
   void EnsureCaretVisible() override { B().EnsureCaretVisible(); }
   bool GetSelectionStart(int &line, int &column) const override { return B().GetSelectionStart(line, column); }
-  void RemoveSelection() override { B().RemoveSelection(); }
+  void RemoveSelection() override {
+    B().RemoveSelection();
+    Changed();
+  }
   int TopLine() const override { return B().TopLine(); }
   void SetTopLine(int line) override { B().SetTopLine(line); }
   void BeginUpdate() override { B().BeginUpdate(); }
@@ -55,7 +73,12 @@ public:
 
 private:
   ITextBuffer &B() const { return store_->Lines(); }
+  void Changed() {
+    if (!store_->ReportsChanges())
+      changed_();
+  }
   const std::unique_ptr<ITextStore> &store_;
+  std::function<void()> changed_;
 };
 
 } // namespace
@@ -73,10 +96,12 @@ struct TTextDocument::TLoadJob {
 };
 
 TTextDocument::TTextDocument(QObject *parent)
-    : TDocument(parent), store_(std::make_unique<TMemoryText>()), lines_(std::make_unique<TStoreLines>(store_)) {
+    : TDocument(parent), store_(std::make_unique<TMemoryText>()),
+      lines_(std::make_unique<TStoreLines>(store_, [this] { TextReplaced(); })) {
   Encoding = EditorSettings().DefaultEncodingName();
   // A new file gets this platform's line break; a loaded one keeps its own.
   LineBreak = SourceFile::LF;
+  ListenToStore();
   Living().append(this);
 }
 
@@ -87,6 +112,15 @@ TTextDocument::~TTextDocument() {
 }
 
 QList<TTextDocument *> TTextDocument::All() { return Living(); }
+
+TTextDocumentEvents &TTextDocument::Events() {
+  static TTextDocumentEvents events;
+  return events;
+}
+
+void TTextDocument::ListenToStore() {
+  store_->LinesChanged = [this](int first, int removed, int added) { emit LinesChanged(first, removed, added); };
+}
 
 QString TTextDocument::EncodingOfLoaded(const QString &detected, bool ascii) {
   // A text of ASCII alone reads the same in both one-byte encodings: it takes the one new
@@ -126,6 +160,7 @@ void TTextDocument::SetStore(std::unique_ptr<ITextStore> store) {
   ITextStore &old = *store_;
   store->Load(old.Utf8Size(), [&old](const std::function<void(QByteArrayView)> &sink) { old.Utf8Pieces(sink); });
   store_ = std::move(store);
+  ListenToStore();
   modified_ = modified_ || changed;
   if (running)
     LoadInBackground(running->Path, running->BeforeText);
@@ -135,6 +170,7 @@ void TTextDocument::SetText(const QString &text) {
   store_->Load(ExpectedSize(text.size()),
                [&text](const std::function<void(QByteArrayView)> &sink) { SourceFile::Utf8Pieces(text, sink); });
   SetModified(false);
+  TextReplaced();
 }
 
 bool TTextDocument::Modified() const { return modified_ || store_->Modified(); }
@@ -178,6 +214,8 @@ void TTextDocument::Load(const QString &path, const std::function<void(const Sou
   Fill(bytes, tab, facts);
   Pathname = path;
   TakeFacts(facts, true);
+  TextReplaced();
+  emit Events().FileTaken(this);
 }
 
 void TTextDocument::LoadInBackground(const QString &path,
@@ -236,6 +274,10 @@ void TTextDocument::FinishLoad(const std::shared_ptr<TLoadJob> &job) {
   }
   job->Loader.reset();
   emit Loaded();
+  if (LoadError.isEmpty()) {
+    TextReplaced();
+    emit Events().FileTaken(this);
+  }
 }
 
 bool TTextDocument::Reload() {
@@ -251,6 +293,7 @@ bool TTextDocument::Reload() {
     store_->SetUnmodified();
     if (modified)
       emit ModifiedChanged(false);
+    TextReplaced();
     return true;
   } catch (const Exception &e) {
     LogExceptionSilent(e, QStringLiteral("TFEditForm.CheckAge: ") + Pathname);
@@ -325,6 +368,7 @@ TTextDocument::TSaveResult TTextDocument::SaveAs(const QString &path, QObject *p
     ReadOnly = false;
     DiskFile.Note(Pathname);
     SetModified(false);
+    emit Events().FileTaken(this);
   }
   return result;
 }

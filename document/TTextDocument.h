@@ -15,6 +15,16 @@
 #include <functional>
 #include <memory>
 
+class TTextDocument;
+
+// What the text documents tell views that look for the document of a file.
+class TTextDocumentEvents : public QObject {
+  Q_OBJECT
+signals:
+  // A document took a file: it loaded it, or saved itself under its name.
+  void FileTaken(TTextDocument *document);
+};
+
 class TTextDocument : public TDocument {
   Q_OBJECT
 public:
@@ -115,13 +125,21 @@ public:
 
   // Every text document alive, in the order they were made (GUI thread).
   static QList<TTextDocument *> All();
+  // Tells other views of a file when a document takes one (loaded, or saved under a new name).
+  static TTextDocumentEvents &Events();
 
 signals:
   // A background load has ended (see LoadError).
   void Loaded();
+  // Lines first .. first + removed - 1 of the text became first .. first + added - 1 (as
+  // Lines() counts them); first below 0: the whole text may have changed.
+  void LinesChanged(int first, int removed, int added);
 
 private:
   struct TLoadJob;
+  // The store tells its changes to the document's listeners.
+  void ListenToStore();
+  void TextReplaced() { emit LinesChanged(-1, 0, 0); }
   void TakeFacts(const SourceFile::TextFacts &facts, bool fresh);
   // The file's text into the store (kept as read, where the store can).
   void Fill(const QByteArray &bytes, int tab, const SourceFile::TextFacts &facts);

@@ -25,7 +25,23 @@ private:
 
 } // namespace
 
-TControlText::TControlText(TSynEditEx *control) : control_(control), lines_(control) {}
+TControlText::TControlText(TSynEditEx *control) : control_(control), lines_(control) {
+  // The control's report after an insertion or a deletion: the line it began on became
+  // 1 + linesAdded lines, or 1 - linesAdded lines became one.
+  changes_ = QObject::connect(
+      control, &QsciScintillaBase::SCN_MODIFIED, control,
+      [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+        if (!LinesChanged || !(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+          return;
+        const int first = int(control_->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(position)));
+        if (type & QsciScintillaBase::SC_MOD_INSERTTEXT)
+          LinesChanged(first, 1, 1 + linesAdded);
+        else
+          LinesChanged(first, 1 - linesAdded, 1);
+      });
+}
+
+TControlText::~TControlText() { QObject::disconnect(changes_); }
 
 QString TControlText::Text() const { return control_->Text(); }
 

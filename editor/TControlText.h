@@ -4,11 +4,14 @@
 #include "document/ITextStore.h"
 #include "editor/TSynEditBuffer.h"
 
+#include <QMetaObject>
+
 class TSynEditEx;
 
 class TControlText : public ITextStore {
 public:
   explicit TControlText(TSynEditEx *control);
+  ~TControlText() override;
 
   QString Text() const override;
   QByteArray TextStream() const override;
@@ -18,10 +21,12 @@ public:
   void Load(qsizetype expected, const TTextPieces &producer) override;
   std::unique_ptr<ITextLoader> NewLoader(qsizetype expected) override;
   ITextBuffer &Lines() override { return lines_; }
+  bool ReportsChanges() const override { return true; }
   bool Modified() const override;
   void SetUnmodified() override;
 
 private:
   TSynEditEx *control_;
   TSynEditBuffer lines_;
+  QMetaObject::Connection changes_;
 };

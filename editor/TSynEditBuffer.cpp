@@ -47,6 +47,46 @@ void TSynEditBuffer::DeleteLine(int index) {
   FEditor()->SendScintilla(QsciScintillaBase::SCI_LINEDELETE);
 }
 
+void TSynEditBuffer::ReplaceLines(int first, int count, const QStringList &lines) {
+  TSynEditEx *e = FEditor();
+  const int total = e->LinesCount();
+  first = qBound(0, first, total);
+  count = qBound(0, count, total - first);
+  const QString eol = Eol();
+  const long length = e->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+  const long start = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, first);
+  QString text = lines.join(eol);
+  long from = first < total ? start : length, to = from;
+  if (first + count < total) {
+    // up to the start of the line after the range: the new lines each end in a break
+    to = e->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, first + count);
+    if (!lines.isEmpty())
+      text += eol;
+  } else {
+    // the range reaches the end of the text, which keeps its final break or its lack of one
+    const long lastEnd = total > 0 ? e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, total - 1) : 0;
+    const bool finalBreak = total > 0 && lastEnd < length;
+    if (count > 0) {
+      to = lastEnd;
+      if (lines.isEmpty() && first > 0) // the break before the range goes with it
+        from = e->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, first - 1);
+      else if (lines.isEmpty())
+        to = length; // no line is left
+    } else if (!lines.isEmpty()) {
+      from = to = length;
+      if (total > 0 && !finalBreak)
+        text.prepend(eol);
+      else if (finalBreak)
+        text += eol;
+    }
+  }
+  if (from == to && text.isEmpty())
+    return;
+  const QByteArray bytes = text.toUtf8();
+  e->SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, from, to);
+  e->SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
+
 void TSynEditBuffer::GetCaret(int &line, int &column) const { FEditor()->getCursorPosition(&line, &column); }
 
 void TSynEditBuffer::SetCaret(int line, int column) {

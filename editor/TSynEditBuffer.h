@@ -18,6 +18,8 @@ public:
   void SetLine(int index, const QString &text) override;
   void InsertText(int line, int column, const QString &text) override;
   void DeleteLine(int index) override;
+  // In one replacement of the control's text: the caret stays where it was, one undo step.
+  void ReplaceLines(int first, int count, const QStringList &lines) override;
   void GetCaret(int &line, int &column) const override;
   void SetCaret(int line, int column) override;
   void EnsureCaretVisible() override;

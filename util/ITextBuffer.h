@@ -4,6 +4,7 @@
 // without a window. Lines and columns are 0-based; a text that ends in a line break has no empty
 // line after it.
 #include <QString>
+#include <QStringList>
 
 class ITextBuffer {
 public:
@@ -20,6 +21,23 @@ public:
   virtual void InsertText(int line, int column, const QString &text) = 0;
   // Removes the line with its line break; nothing outside the text.
   virtual void DeleteLine(int index) = 0;
+  // Lines first .. first + count - 1 become the given lines (none: they go); first at the end
+  // of the text appends them. A line of the same text is left alone.
+  virtual void ReplaceLines(int first, int count, const QStringList &lines) {
+    BeginUpdate();
+    const int common = qMin(count, int(lines.size()));
+    for (int i = 0; i < common; ++i)
+      if (Line(first + i) != lines.at(i))
+        SetLine(first + i, lines.at(i));
+    for (int i = count - 1; i >= common; --i)
+      DeleteLine(first + i);
+    if (lines.size() > common) {
+      const QString rest = lines.mid(common).join(u'\n');
+      const int at = first + common;
+      InsertText(at, 0, at < LineCount() ? rest + u'\n' : rest);
+    }
+    EndUpdate();
+  }
 
   // The caret; setting it clears a selection and keeps it within the text (the line after a
   // final line break included).

@@ -7,9 +7,10 @@
 // Pairs: two code-page tables of the Free Pascal sources, one of them against itself with three
 // lines edited (one in a run of 32,000 equal lines), a generated 200,000-line file against
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files. Then near-identical
-// pairs, one line changed: generated lines, and real sources of 3.4 to 5 MB with a non-ASCII
-// byte (ANSI or UTF-8, LF or CR LF) and sources that hold non-ASCII text of their own; each
-// compared in this process alternating with diff, and by diffdump as a whole process.
+// pairs: generated lines with one line changed, and real sources of 3.4 to 5 MB with a non-ASCII
+// byte (ANSI or UTF-8, LF or CR LF) and sources that hold non-ASCII text of their own, with three
+// lines 30,000 lines apart changed (one in the middle of a shorter one); each compared in this
+// process alternating with diff, and by diffdump as a whole process.
 #include "bench/Best.h"
 #include "bench/Processes.h"
 #include "compare/core/TDiff.h"
@@ -264,8 +265,8 @@ int main(int argc, char **argv) {
     WriteLines(b, text);
     near.push_back({QStringLiteral("%1 random lines").arg(lines), a, b});
   }
-  // Real sources: one byte of a comment near the start made non-ASCII, a line in the middle
-  // changed; as ANSI and as UTF-8, with LF and with CR LF.
+  // Real sources: one byte of a comment near the start made non-ASCII, lines changed as above;
+  // as ANSI and as UTF-8, with LF and with CR LF.
   const auto nearPair = [&](const QString &name, QByteArray bytes, const QString &stem) {
     if (bytes.isEmpty())
       return;
@@ -274,10 +275,28 @@ int main(int argc, char **argv) {
     if (!fa.open(QIODevice::WriteOnly) || !fb.open(QIODevice::WriteOnly))
       return;
     fa.write(bytes);
-    qsizetype middle = bytes.indexOf('\n', bytes.size() / 2);
-    if (middle > 0 && bytes[middle - 1] == '\r')
-      --middle;
-    bytes.insert(middle < 0 ? bytes.size() : middle, " // changed");
+    // Three lines 30,000 lines apart from a quarter of the file on, where it has that many, else
+    // the line in the middle; from the last up, so the places found stay where they were.
+    std::vector<qsizetype> ends;
+    const qsizetype lines = bytes.count('\n');
+    if (lines / 4 + 60000 < lines) {
+      qsizetype end = -1; // the end of line `line`
+      for (qsizetype line = 0, want = lines / 4; ends.size() < 3; ++line) {
+        end = bytes.indexOf('\n', end + 1);
+        if (line == want) {
+          ends.push_back(end);
+          want += 30000;
+        }
+      }
+    } else {
+      ends.push_back(bytes.indexOf('\n', bytes.size() / 2));
+    }
+    for (auto e = ends.rbegin(); e != ends.rend(); ++e) {
+      qsizetype end = *e;
+      if (end > 0 && bytes[end - 1] == '\r')
+        --end;
+      bytes.insert(end < 0 ? bytes.size() : end, " // changed");
+    }
     fb.write(bytes);
     near.push_back({name, a, b});
   };

@@ -1,5 +1,7 @@
 #include "compare/core/TDiff.h"
 
+#include "compare/core/TLineFlags.h"
+
 #include "platform/ByteScans.h"
 
 #include <QCoreApplication>
@@ -24,17 +26,6 @@ qint64 Counter() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
-
-// Flags of the lines of a range, a bit each.
-class TLineFlags {
-public:
-  explicit TLineFlags(size_t n = 0) : words_((n + 63) / 64, 0) {}
-  void Set(size_t i) { words_[i >> 6] |= quint64(1) << (i & 63); }
-  bool operator[](size_t i) const { return (words_[i >> 6] >> (i & 63)) & 1; }
-
-private:
-  std::vector<quint64> words_;
-};
 
 // The lines of one side that occur in the other side's range [from, to).
 TLineFlags Occurs(PIntArray own, int ownFrom, int ownTo, PIntArray other, int from, int to) {
@@ -164,9 +155,17 @@ namespace {
 struct TSide {
   const TLineFlags &occurs;
   std::vector<qint32> ids; // each line's value, where it occurs in the other side
-  std::vector<bool> changed;
-  int Size() const { return int(changed.size()); }
+  TLineFlags changed;
+  int size = 0;
+  int Size() const { return size; }
   bool Same(int i, int k) const { return occurs[size_t(i)] && occurs[size_t(k)] && ids[size_t(i)] == ids[size_t(k)]; }
+  bool Changed(int i) const { return i < size && changed[size_t(i)]; }
+  void SetChanged(int i, bool on) { on ? changed.Set(size_t(i)) : changed.Reset(size_t(i)); }
+  // The first changed line from i on, or Size().
+  int NextChanged(int i) const { return int(changed.NextSet(size_t(i), size_t(size))); }
+  // Where j, a place of this side, ends when it passes k unchanged lines and the changed ones
+  // before each (past the end each place counts as one unchanged line).
+  int PassUnchanged(int j, int k) const { return int(changed.AfterClear(size_t(j), size_t(k), size_t(size))); }
 };
 
 // Slides each run of own's changed lines along the equal lines around it, which keeps the script
@@ -175,33 +174,28 @@ struct TSide {
 // edited inside a long run of equal lines stays one replaced line). Without such a place the run
 // stays at its lowest. j follows the place in the other side opposite the run's top.
 void SlideRuns(TSide &own, const TSide &other) {
-  std::vector<bool> &c = own.changed;
-  const std::vector<bool> &oc = other.changed;
   const int n = own.Size(), m = other.Size();
   int i = 0, j = 0;
   while (true) {
     // To the next run; j passes the other side's changed lines and the pair of each unchanged one.
-    while (i < n && !c[size_t(i)]) {
-      while (j < m && oc[size_t(j)])
-        ++j;
-      ++j;
-      ++i;
-    }
+    const int next = own.NextChanged(i);
+    j = other.PassUnchanged(j, next - i);
+    i = next;
     if (i == n)
       break;
     int start = i;
-    while (i < n && c[size_t(i)])
+    while (i < n && own.Changed(i))
       ++i;
     const auto up = [&] {
-      c[size_t(--start)] = true;
-      c[size_t(--i)] = false;
-      while (start > 0 && c[size_t(start - 1)])
+      own.SetChanged(--start, true);
+      own.SetChanged(--i, false);
+      while (start > 0 && own.Changed(start - 1))
         --start;
       --j;
-      while (j > 0 && oc[size_t(j - 1)])
+      while (j > 0 && other.Changed(j - 1))
         --j;
     };
-    const auto opposite = [&] { return j < m && oc[size_t(j)]; };
+    const auto opposite = [&] { return j < m && other.Changed(j); };
     int runLength, corresponding;
     do {
       runLength = i - start;
@@ -209,13 +203,11 @@ void SlideRuns(TSide &own, const TSide &other) {
         up();
       corresponding = opposite() ? i : n + 1;
       while (i < n && own.Same(start, i)) {
-        c[size_t(start++)] = false;
-        c[size_t(i++)] = true;
-        while (i < n && c[size_t(i)])
+        own.SetChanged(start++, false);
+        own.SetChanged(i++, true);
+        while (i < n && own.Changed(i))
           ++i;
-        while (j < m && oc[size_t(j)])
-          ++j;
-        ++j;
+        j = other.PassUnchanged(j, 1);
         if (opposite())
           corresponding = i;
       }
@@ -231,33 +223,34 @@ void SlideRuns(TSide &own, const TSide &other) {
 // equal lines are two replaced lines, not a replaced, an added and a deleted one); what is left
 // goes to the lowest of those places. A run with nothing changed opposite stays as it is.
 void SpreadRuns(TSide &own, const TSide &other) {
-  std::vector<bool> &c = own.changed;
-  const std::vector<bool> &oc = other.changed;
   const int n = own.Size(), m = other.Size();
   std::vector<int> gaps; // the other side's changed lines before each unchanged line of the run, and after the last
   // j: the other side's line after the pair of own's last unchanged line before i.
   for (int i = 0, j = 0; i < n;) {
+    // The lines up to the next that equals the line after it stand alone: j passes the pairs
+    // of the unchanged ones among them.
+    int single = i;
+    while (single + 1 < n && !own.Same(single, single + 1))
+      ++single;
+    if (single + 1 >= n)
+      single = n;
+    if (single > i) {
+      j = other.PassUnchanged(j, int(own.changed.ClearIn(size_t(i), size_t(single))));
+      i = single;
+      continue;
+    }
     int end = i + 1;
     while (end < n && own.Same(end - 1, end))
       ++end;
-    if (end - i < 2) {
-      if (!c[size_t(i)]) {
-        while (j < m && oc[size_t(j)])
-          ++j;
-        ++j;
-      }
-      ++i;
-      continue;
-    }
     gaps.clear();
     int changed = 0, opposite = 0, k = j;
     for (int p = i; p < end; ++p) {
-      if (c[size_t(p)]) {
+      if (own.Changed(p)) {
         ++changed;
         continue;
       }
       int g = 0;
-      while (k < m && oc[size_t(k)]) {
+      while (k < m && other.Changed(k)) {
         ++g;
         ++k;
       }
@@ -266,7 +259,7 @@ void SpreadRuns(TSide &own, const TSide &other) {
       ++k;
     }
     int last = 0;
-    while (k + last < m && oc[size_t(k + last)])
+    while (k + last < m && other.Changed(k + last))
       ++last;
     gaps.push_back(last);
     opposite += last;
@@ -284,9 +277,9 @@ void SpreadRuns(TSide &own, const TSide &other) {
       int p = i;
       for (size_t t = 0; t < gaps.size(); ++t) {
         for (int r = 0; r < place[t]; ++r)
-          c[size_t(p++)] = true;
+          own.SetChanged(p++, true);
         if (t + 1 < gaps.size())
-          c[size_t(p++)] = false;
+          own.SetChanged(p++, false);
       }
     }
     j = k;
@@ -377,13 +370,14 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
   // the search found changed; then slid to where they make the fewest hunks.
   const auto sideOf = [](const TLineFlags &occurs, const std::vector<qint32> &kept, const std::vector<bool> &searched,
                          int size) {
-    TSide side{occurs, std::vector<qint32>(size_t(size), 0), std::vector<bool>(size_t(size), false)};
+    TSide side{occurs, std::vector<qint32>(size_t(size), 0), TLineFlags(size_t(size)), size};
     for (int i = 0, k = 0; i < size; ++i)
       if (occurs[size_t(i)]) {
         side.ids[size_t(i)] = kept[size_t(k)];
-        side.changed[size_t(i)] = searched[size_t(k++)];
+        if (searched[size_t(k++)])
+          side.changed.Set(size_t(i));
       } else {
-        side.changed[size_t(i)] = true;
+        side.changed.Set(size_t(i));
       }
     return side;
   };
@@ -398,19 +392,20 @@ bool TDiff::Run(PIntArray Arr1, PIntArray Arr2, int ArrSize1, int ArrSize2, std:
 
   // Gap by gap between matching lines: the added lines of a gap pair with its deleted lines from
   // the top as replaced lines, the rest is added or deleted.
-  const std::vector<bool> &c1 = side1.changed, &c2 = side2.changed;
   const int n1 = side1.Size(), n2 = side2.Size();
   for (int p1 = 0, p2 = 0; p1 < n1 || p2 < n2;) {
-    if (p1 < n1 && p2 < n2 && !c1[size_t(p1)] && !c2[size_t(p2)]) {
-      ++p1;
-      ++p2;
+    // Both sides' unchanged lines pair up to the next changed line of either.
+    const int equal = std::min(side1.NextChanged(p1) - p1, side2.NextChanged(p2) - p2);
+    if (equal > 0) {
+      p1 += equal;
+      p2 += equal;
       continue;
     }
     const int i = head + p1, j = head + p2;
     int a = 0, b = 0;
-    for (; p1 < n1 && c1[size_t(p1)]; ++a)
+    for (; p1 < n1 && side1.Changed(p1); ++a)
       ++p1;
-    for (; p2 < n2 && c2[size_t(p2)]; ++b)
+    for (; p2 < n2 && side2.Changed(p2); ++b)
       ++p2;
     if (a == 0 && b == 0) {
       // The unchanged lines of the two sides do not pair up: never for a sound search.

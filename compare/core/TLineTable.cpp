@@ -55,19 +55,50 @@ template <class Ch> bool same(const Ch *a, qsizetype la, const Ch *b, qsizetype 
   return la == lb && std::memcmp(a, b, size_t(la) * sizeof(Ch)) == 0;
 }
 
-template <class Ch> quint64 hashOf(const Ch *s, qsizetype n) {
+quint64 load64(const unsigned char *p) {
+  quint64 w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+quint64 load32(const unsigned char *p) {
+  quint32 w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Both halves of the full product: every bit of each factor reaches the result.
+quint64 fold(quint64 a, quint64 b) {
+  const unsigned __int128 r = static_cast<unsigned __int128>(a) * b;
+  return quint64(r) ^ quint64(r >> 64);
+}
+
+// A line's hash, sixteen bytes a step; the last step reads the line's last sixteen bytes (or
+// its last eight and four of a short line) again rather than byte by byte.
+template <class Ch> quint32 hashOf(const Ch *s, qsizetype n) {
+  constexpr quint64 k0 = 0xA0761D6478BD642Full, k1 = 0xE7037ED1A0B428DBull, k2 = 0x8EBC6AF09C88C6E3ull;
   const auto *p = reinterpret_cast<const unsigned char *>(s);
-  qsizetype bytes = n * qsizetype(sizeof(Ch));
-  quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(bytes);
-  for (; bytes >= 8; bytes -= 8, p += 8) {
-    quint64 w;
-    std::memcpy(&w, p, sizeof w);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
+  const size_t bytes = size_t(n) * sizeof(Ch);
+  quint64 seed = k0 ^ bytes, a = 0, b = 0;
+  if (bytes <= 16) {
+    if (bytes >= 8) {
+      a = load64(p);
+      b = load64(p + bytes - 8);
+    } else if (bytes >= 4) {
+      a = load32(p);
+      b = load32(p + bytes - 4);
+    } else if (bytes > 0) {
+      a = quint64(p[0]) << 16 | quint64(p[bytes >> 1]) << 8 | p[bytes - 1];
+    }
+  } else {
+    size_t i = 0;
+    for (; bytes - i > 16; i += 16)
+      seed = fold(load64(p + i) ^ k1, load64(p + i + 8) ^ seed);
+    a = load64(p + bytes - 16);
+    b = load64(p + bytes - 8);
   }
-  for (; bytes > 0; --bytes, ++p)
-    h = (h ^ *p) * 0xC4CEB9FE1A85EC53ull;
-  return h ^ (h >> 32);
+  const quint64 h = fold(a ^ k1, b ^ seed ^ k2);
+  return quint32(h ^ (h >> 32));
 }
 
 // Distinct lines by their text: an open-addressing table that grows with the distinct lines.
@@ -76,15 +107,27 @@ template <class Ch> quint64 hashOf(const Ch *s, qsizetype n) {
 // hash beside the id, so a probe that meets another line reads nothing else.
 template <class Ch> class IdTable {
 public:
-  IdTable(const Ch *t1, qsizetype n1, const Ch *t2, qsizetype n2) : texts_{t1, t2}, sizes_{n1, n2} {
+  // expected: about how many distinct lines will come, so that the slots seldom grow.
+  IdTable(const Ch *t1, qsizetype n1, const Ch *t2, qsizetype n2, size_t expected) : texts_{t1, t2}, sizes_{n1, n2} {
     if (n1 > MaxStart || n2 > MaxStart)
       throw std::length_error("text too long");
-    slots_.assign(1024, Slot{-1, 0});
+    size_t size = 1024;
+    while (size * 7 < expected * 10)
+      size *= 2;
+    slots_.assign(size, Slot{-1, 0});
+  }
+  // Where the first line of this id starts, when it is one of the first text's lines, else -1.
+  qsizetype firstStartIn1(qint32 id) {
+    const quint32 at = line(id).at;
+    return at >> 31 ? -1 : qsizetype(at);
   }
   qint32 idOf(int side, qsizetype start, qsizetype len) {
-    const quint32 h = quint32(hashOf(texts_[side] + start, len));
+    return idOf(side, start, len, hashOf(texts_[side] + start, len));
+  }
+  // The same with the line's hash given.
+  qint32 idOf(int side, qsizetype start, qsizetype len, quint32 h) {
     const size_t mask = slots_.size() - 1;
-    for (size_t slot = (h ^ (h >> 15)) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = slotOf(h, mask);; slot = (slot + 1) & mask) {
       const Slot s = slots_[slot];
       if (s.id < 0)
         break;
@@ -105,7 +148,11 @@ public:
     return id;
   }
 
+  // Asks for the first slot of a line's hash ahead of its look-up.
+  void prefetch(quint32 h) const { __builtin_prefetch(&slots_[slotOf(h, slots_.size() - 1)]); }
+
 private:
+  static size_t slotOf(quint32 h, size_t mask) { return (h ^ (h >> 15)) & mask; }
   static constexpr qsizetype MaxStart = (qsizetype(1) << 31) - 1;
   static constexpr int ChunkBits = 16;
   struct Line {
@@ -128,7 +175,7 @@ private:
   void place(qint32 id) {
     const size_t mask = slots_.size() - 1;
     const quint32 h = line(id).hash;
-    size_t slot = (h ^ (h >> 15)) & mask;
+    size_t slot = slotOf(h, mask);
     while (slots_[slot].id >= 0)
       slot = (slot + 1) & mask;
     slots_[slot] = {id, h};
@@ -224,17 +271,62 @@ template <class Ch> TTrimmedLineIds trimmed(const Ch *p1, qsizetype n1, const Ch
     ++r.Tail;
   }
   // What lies between: up to the start of the tail's first line, so its break belongs here.
-  IdTable<Ch> table(p1, n1, p2, n2);
-  // [from, end) ends after a break or at the text's end; a CR there at the text's end is lone.
+  // The first text's lines go into the table; [from, end) ends after a break or at the text's
+  // end, where a CR is lone.
   auto lines = [](const Ch *p, qsizetype n, qsizetype from, qsizetype end) {
     return size_t(Scan::CountBreaks(p, n, from, end) + (end > from && !isBreak(p[end - 1]) ? 1 : 0));
   };
-  r.Ids1.reserve(lines(p1, n1, pos1, end1));
-  r.Ids2.reserve(lines(p2, n2, pos2, end2));
-  for (qsizetype pos = pos1; nextLine(p1, end1, pos, s1, l1);)
-    r.Ids1.push_back(table.idOf(0, s1, l1));
-  for (qsizetype pos = pos2; nextLine(p2, end2, pos, s2, l2);)
-    r.Ids2.push_back(table.idOf(1, s2, l2));
+  const size_t count1 = lines(p1, n1, pos1, end1);
+  IdTable<Ch> table(p1, n1, p2, n2, count1 + count1 / 8);
+  r.Ids1.reserve(count1);
+  r.Ids2.reserve(count1); // room never written to costs nothing
+  // By blocks of lines: the block's hashes first, each asking for its slot, then the look-ups,
+  // whose slots are then mostly at hand (a table of many lines is far larger than the caches).
+  {
+    struct TPending {
+      qsizetype start, len;
+      quint32 hash;
+    };
+    constexpr int Block = 32;
+    TPending block[Block];
+    for (qsizetype pos = pos1;;) {
+      int k = 0;
+      for (; k < Block && nextLine(p1, end1, pos, block[k].start, block[k].len); ++k) {
+        block[k].hash = hashOf(p1 + block[k].start, block[k].len);
+        table.prefetch(block[k].hash);
+      }
+      for (int i = 0; i < k; ++i)
+        r.Ids1.push_back(table.idOf(0, block[i].start, block[i].len, block[i].hash));
+      if (k < Block)
+        break;
+    }
+  }
+  // The second text's lines mostly follow the first's in order: a cursor walks the first text
+  // beside them, and a line equal to the one at the cursor takes that line's id without a hash
+  // or a look in the table. Any other line is looked up; when it is a line of the first text
+  // further on, the cursor moves on to it (never back, so its walk costs one pass at most).
+  qsizetype at1 = pos1; // where the cursor's line starts
+  size_t k1 = 0;        // the cursor's line among the first text's lines
+  const auto pastLine = [&](qsizetype i) {
+    if (i < end1)
+      i += p1[i] == Ch('\r') && i + 1 < end1 && p1[i + 1] == Ch('\n') ? 2 : 1;
+    return i;
+  };
+  for (qsizetype pos = pos2; nextLine(p2, end2, pos, s2, l2);) {
+    if (k1 < count1 && at1 + l2 <= end1 && std::memcmp(p1 + at1, p2 + s2, size_t(l2) * sizeof(Ch)) == 0 &&
+        (at1 + l2 == end1 || isBreak(p1[at1 + l2]))) {
+      r.Ids2.push_back(r.Ids1[k1++]);
+      at1 = pastLine(at1 + l2);
+      continue;
+    }
+    const qint32 id = table.idOf(1, s2, l2);
+    r.Ids2.push_back(id);
+    const qsizetype first = table.firstStartIn1(id);
+    if (first >= at1) {
+      k1 += size_t(Scan::CountBreaks(p1, n1, at1, first)) + 1;
+      at1 = pastLine(first + l2);
+    }
+  }
   r.Lines1 = r.Head + int(r.Ids1.size()) + r.Tail;
   r.Lines2 = r.Head + int(r.Ids2.size()) + r.Tail;
   return r;

@@ -4,6 +4,8 @@
 #include "uml/UMLCommands.h"
 #include "document/TDocumentKinds.h"
 
+#include "compare/TFTextDiff.h"
+#include "compare/TSynEditExDiff.h"
 #include "editor/TFEditForm.h"
 #include "editor/TFObjectGenerator.h"
 #include "editor/TSynEditEx.h"
@@ -418,4 +420,75 @@ TEST_F(ClassEditorInMainWindowTest, AGrownBoxPushesItsNeighbourAside) {
   ASSERT_TRUE(figure && rectangle);
   EXPECT_GT(figure->height(), height + 100);
   EXPECT_LT(figure->geometry().bottom(), rectangle->y());
+}
+
+namespace {
+
+QString SideText(const TSynEditExDiff *side) {
+  QStringList lines;
+  for (const int row : side->FileRowIndices())
+    lines << side->Row(row);
+  return lines.join(u'\n');
+}
+
+} // namespace
+
+// The class editor and a diagram's "Quelltext öffnen" work on the document of the open editor,
+// which a compared side shows too: the rewrite lands in the editor's text and on the side at
+// once, modified and undoable, and reaches the disk only through the editor's save.
+TEST_F(ClassEditorInMainWindowTest, TheRewriteOfTheClassEditorLandsInTheOpenDocument) {
+  const QString path = Write("Shapes.pas", TwoClasses);
+  const QString other = Write("Other.pas", "unit Other;\ninterface\nimplementation\nend.\n");
+  java->Open(path);
+  auto *e = qobject_cast<TFEditForm *>(java->GibTDIFensterTyp(path, QStringLiteral("%E%")));
+  ASSERT_TRUE(e);
+  dialogs.AnswerOpen({other, path});
+  java->NewTextDiff(nullptr, nullptr);
+  auto *diff = qobject_cast<TFTextDiff *>(java->ActiveTDIChild);
+  ASSERT_TRUE(diff);
+  TSynEditExDiff *side = diff->CodeEdit2;
+  ASSERT_EQ(side->BoundDocument(), e->Document.get());
+  e->OpenWindow();
+  bool onTheSide = false, modified = false, onDisk = true;
+  WhenShown([&](TFClassEditor *c) {
+    c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
+    c->EAttributeName->setText("aSize");
+    c->CBAttributeType->setEditText("integer");
+    c->BAttributeChangeClick();
+    onTheSide = SideText(side).contains("aSize: integer;");
+    modified = e->Modified() && side->Modified();
+    onDisk = Read(path).contains("aSize");
+  });
+  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
+  EXPECT_TRUE(onTheSide);
+  EXPECT_TRUE(modified);
+  EXPECT_FALSE(onDisk) << "written behind the editor's back";
+  // The use ends with the editor's save, as the class editor's always does: on disk, no question.
+  EXPECT_TRUE(Read(path).contains("aSize: integer;"));
+  QApplication::processEvents();
+  EXPECT_FALSE(side->Modified());
+  EXPECT_FALSE(e->WatchedFile().HasNews(path));
+  // One undo takes the whole use back, in both views.
+  e->Undo();
+  EXPECT_FALSE(e->Editor->Text().contains("aSize"));
+  EXPECT_FALSE(SideText(side).contains("aSize"));
+
+  // "Quelltext öffnen" of the diagram comes to the same editor with its unsaved text.
+  e->Editor->SetCaretXY(1, 1);
+  e->Editor->insert(QStringLiteral("{unsaved} "));
+  UMLCommands::OpenInDiagram(path);
+  auto *u = dynamic_cast<TFUMLForm *>(java->GibTDIFensterTyp(Path("Shapes.uml"), QStringLiteral("%U%")));
+  ASSERT_TRUE(u && Box(u, "TShape"));
+  View(u)->SourceEditSelectedDiagramElements(Box(u, "TShape"));
+  EXPECT_EQ(java->ActiveTDIChild, e);
+  EXPECT_EQ(java->TDIEditFormCount(), 1);
+  EXPECT_TRUE(e->Editor->Text().startsWith("{unsaved} unit Shapes;"));
+  EXPECT_TRUE(SideText(side).startsWith("{unsaved} unit Shapes;"));
+  EXPECT_EQ(side->BoundDocument(), e->Document.get());
+  int messages = 0;
+  for (const ScriptedDialogs::Question &q : dialogs.questions)
+    messages += q.kind == ScriptedDialogs::Kind::Message;
+  EXPECT_EQ(messages, 0);
 }

@@ -56,7 +56,8 @@ TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
   EXPECT_EQ(diff->linesMod + diff->linesAdd + diff->linesDel, 2);
   EXPECT_FALSE(java->EditorAgeTimer->isActive());
 
-  // An edit in the comparison reaches the editor of the file when the comparison closes.
+  // An edit in the comparison is in the editor of the file at once; closing the comparison
+  // leaves it there, unsaved, and writes nothing.
   diff->CodeEdit2->setFocus();
   diff->CodeEdit2->SetCaretXY(1, 1);
   diff->CodeEdit2->insert(QStringLiteral("// "));
@@ -66,18 +67,21 @@ TEST_F(EditorShellTest, TextCompareOfTwoOpenEditorsComparesTheirFiles) {
   auto *eb = qobject_cast<TFEditForm *>(java->TDIEditFormGet(1));
   ASSERT_NE(eb, nullptr);
   EXPECT_TRUE(eb->Editor->Text().startsWith(QStringLiteral("// unit b;")));
-  EXPECT_FALSE(eb->Modified());
+  EXPECT_TRUE(eb->Modified());
+  QFile written(b);
+  ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(written.readAll().startsWith("unit b;"));
   EXPECT_EQ(java->TDIFormsList.size(), 2);
   EXPECT_EQ(java->EditorAgeTimer->isActive(), config->CheckAge);
 }
 
 // Closing the comparison never reloads an editor behind the user: an editor with unsaved edits
-// keeps them, and an editor whose file the comparison did not write stays as it is.
+// keeps them, those made in the comparison among them, and the comparison writes no file.
 TEST_F(EditorShellTest, ClosingTheTextCompareKeepsUnsavedEditsOfTheEditors) {
   const auto [a, b, ea, eb, diff] = CompareTwoFiles(QStringLiteral("a.pas"), "unit a;\nbegin\nend.\n",
                                                     QStringLiteral("b.pas"), "unit b;\nbegin\nend.\n");
   ASSERT_TRUE(ea && eb && diff);
-  // Typed into both tabs while the comparison is open; side 2 is edited and saved by the compare too.
+  // Typed into both tabs while the comparison is open; side 2 is edited too.
   TypeAtStart(ea, QStringLiteral("{typed} "));
   TypeAtStart(eb, QStringLiteral("{mine} "));
   diff->CodeEdit2->SetCaretXY(1, 1);
@@ -87,16 +91,19 @@ TEST_F(EditorShellTest, ClosingTheTextCompareKeepsUnsavedEditsOfTheEditors) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(ea->Editor->Text(), QStringLiteral("{typed} unit a;\nbegin\nend.\n"));
   EXPECT_TRUE(ea->Modified());
-  EXPECT_EQ(eb->Editor->Text(), QStringLiteral("{mine} unit b;\nbegin\nend.\n"));
+  EXPECT_EQ(eb->Editor->Text(), QStringLiteral("// {mine} unit b;\nbegin\nend.\n"));
   EXPECT_TRUE(eb->Modified());
-  QFile f(b);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(f.readAll().startsWith("// unit b;")) << "the comparison saved its side";
+  for (const QString &path : {a, b}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("unit ")) << "the comparison wrote " << path.toStdString();
+  }
 }
 
-// A tab's modified mark is its own editor's: a side of the comparison that changes, saves or takes
-// the focus marks no editor's tab and clears none.
-TEST_F(EditorShellTest, TheTextCompareLeavesTheEditorsTabMarksAlone) {
+// A tab's modified mark is its document's: a side of the comparison that takes the focus marks no
+// editor's tab and clears none, and a side that changes marks the tab of its file's editor, whose
+// document it shows.
+TEST_F(EditorShellTest, TheTextCompareMarksOnlyTheTabOfTheFileItChanges) {
   const auto [a, b, ea, eb, diff] = CompareTwoFiles(QStringLiteral("A.pas"), "unit a;\nbegin\n  x;\nend.\n",
                                                     QStringLiteral("B.pas"), "unit a;\nbegin\nend.\n");
   ASSERT_TRUE(ea && eb && diff);
@@ -111,12 +118,14 @@ TEST_F(EditorShellTest, TheTextCompareLeavesTheEditorsTabMarksAlone) {
   diff->CopyBlockRightClick();
   ASSERT_TRUE(diff->CodeEdit2->Modified());
   EXPECT_TRUE(marked(ea));
-  EXPECT_FALSE(marked(eb));
+  EXPECT_TRUE(marked(eb));
   ASSERT_TRUE(diff->Close());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(ea->Modified());
   EXPECT_TRUE(marked(ea));
-  EXPECT_FALSE(marked(eb));
+  EXPECT_TRUE(eb->Modified());
+  EXPECT_TRUE(marked(eb));
+  EXPECT_EQ(eb->Editor->Text(), QStringLiteral("unit a;\nbegin\n  x;\nend.\n"));
 }
 
 // A side of the comparison names the encoding of an ASCII file as the editor does, and its save

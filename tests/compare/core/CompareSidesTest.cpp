@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -127,6 +128,39 @@ QString RandomLines(std::mt19937 &random, int lines) {
   return text;
 }
 
+// The ids of two texts as TrimmedLineIds gives them from the bytes and from the UTF-16 text: as
+// many lines cut at each end as the line-by-line comparison cuts, and ids that are equal
+// exactly for equal lines between.
+void ExpectIdsOfTheLines(const QString &a, const QString &b, const std::string &context) {
+  const QStringList lines1 = SourceFile::SplitLines(a), lines2 = SourceFile::SplitLines(b);
+  int head = 0, tail = 0;
+  while (head < lines1.size() && head < lines2.size() && lines1[head] == lines2[head])
+    ++head;
+  while (tail < lines1.size() - head && tail < lines2.size() - head &&
+         lines1[lines1.size() - 1 - tail] == lines2[lines2.size() - 1 - tail])
+    ++tail;
+  const QByteArray a8 = a.toLatin1(), b8 = b.toLatin1();
+  for (const TTrimmedLineIds &ids :
+       {TrimmedLineIds(QByteArrayView(a8), QByteArrayView(b8)), TrimmedLineIds(QStringView(a), QStringView(b))}) {
+    ASSERT_EQ(ids.Head, head) << context;
+    ASSERT_EQ(ids.Tail, tail) << context;
+    ASSERT_EQ(qsizetype(ids.Ids1.size()), lines1.size() - head - tail) << context;
+    ASSERT_EQ(qsizetype(ids.Ids2.size()), lines2.size() - head - tail) << context;
+    QHash<qint32, QString> textOf;
+    QHash<QString, qint32> idOf;
+    const auto agree = [&](qint32 id, const QString &line) {
+      return textOf.value(id, line) == line && idOf.value(line, id) == id;
+    };
+    for (const auto &[ids, lines] : {std::pair{&ids.Ids1, &lines1}, std::pair{&ids.Ids2, &lines2}})
+      for (size_t i = 0; i < ids->size(); ++i) {
+        const QString &line = (*lines)[head + qsizetype(i)];
+        ASSERT_TRUE(agree((*ids)[i], line)) << context << ", line " << i;
+        textOf.insert((*ids)[i], line);
+        idOf.insert(line, (*ids)[i]);
+      }
+  }
+}
+
 // The equal head and tail of long texts are cut by blocks of characters: as many lines as the
 // line-by-line comparison cuts, and ids that are equal exactly for equal lines between.
 TEST(TrimmedLineIds, CutLongTextsLikeTheirLines) {
@@ -136,40 +170,93 @@ TEST(TrimmedLineIds, CutLongTextsLikeTheirLines) {
     const qsizetype at = qsizetype(random() % quint32(a.size() + 1));
     const qsizetype cut = qsizetype(random() % 30);
     const QString b = round % 5 == 0 ? a : a.left(at) + RandomLines(random, int(random() % 3)) + a.mid(at + cut);
-    const QStringList lines1 = SourceFile::SplitLines(a), lines2 = SourceFile::SplitLines(b);
-    int head = 0, tail = 0;
-    while (head < lines1.size() && head < lines2.size() && lines1[head] == lines2[head])
-      ++head;
-    while (tail < lines1.size() - head && tail < lines2.size() - head &&
-           lines1[lines1.size() - 1 - tail] == lines2[lines2.size() - 1 - tail])
-      ++tail;
-    const QByteArray a8 = a.toLatin1(), b8 = b.toLatin1();
-    for (const TTrimmedLineIds &ids :
-         {TrimmedLineIds(QByteArrayView(a8), QByteArrayView(b8)), TrimmedLineIds(QStringView(a), QStringView(b))}) {
-      const std::string context = "round " + std::to_string(round);
-      ASSERT_EQ(ids.Head, head) << context;
-      ASSERT_EQ(ids.Tail, tail) << context;
-      ASSERT_EQ(qsizetype(ids.Ids1.size()), lines1.size() - head - tail) << context;
-      ASSERT_EQ(qsizetype(ids.Ids2.size()), lines2.size() - head - tail) << context;
-      QHash<qint32, QString> textOf;
-      QHash<QString, qint32> idOf;
-      const auto agree = [&](qint32 id, const QString &line) {
-        return textOf.value(id, line) == line && idOf.value(line, id) == id;
-      };
-      for (size_t i = 0; i < ids.Ids1.size(); ++i) {
-        const QString &line = lines1[head + qsizetype(i)];
-        ASSERT_TRUE(agree(ids.Ids1[i], line)) << context;
-        textOf.insert(ids.Ids1[i], line);
-        idOf.insert(line, ids.Ids1[i]);
-      }
-      for (size_t i = 0; i < ids.Ids2.size(); ++i) {
-        const QString &line = lines2[head + qsizetype(i)];
-        ASSERT_TRUE(agree(ids.Ids2[i], line)) << context;
-        textOf.insert(ids.Ids2[i], line);
-        idOf.insert(line, ids.Ids2[i]);
-      }
-    }
+    ExpectIdsOfTheLines(a, b, "round " + std::to_string(round));
   }
+}
+
+// The second text's lines are matched against the first's as they come, in order: ids stay
+// equal exactly for equal lines whatever the second text does with the first's lines, moved
+// on or back, repeated, left out, mixed with lines of its own or with lines the first has
+// twice, whatever the breaks.
+TEST(TrimmedLineIds, GiveEqualIdsExactlyToEqualLinesWhateverTheEdit) {
+  QStringList unique, repeated;
+  for (int i = 0; i < 400; ++i)
+    unique << QStringLiteral("  line %1;").arg(i);
+  for (int i = 0; i < 400; ++i)
+    repeated << (i % 7 == 0 ? QStringLiteral("  end;") : i % 5 == 0 ? QString() : QStringLiteral("  x%1;").arg(i % 90));
+  const auto moved = [](QStringList l, int from, int count, int to) {
+    const QStringList block = l.mid(from, count);
+    l.remove(from, count);
+    for (int i = 0; i < block.size(); ++i)
+      l.insert(std::min<qsizetype>(to + i, l.size()), block[i]);
+    return l;
+  };
+  const auto edited = [](QStringList l, std::initializer_list<int> at, const QString &text) {
+    for (const int i : at)
+      l[i] = text.isNull() ? l[i] + QStringLiteral(" // x") : text;
+    return l;
+  };
+  const auto inserted = [](QStringList l, int at, const QStringList &lines) {
+    for (int i = 0; i < lines.size(); ++i)
+      l.insert(at + i, lines[i]);
+    return l;
+  };
+  struct Case {
+    const char *name;
+    std::function<QStringList(const QStringList &)> edit;
+  };
+  const Case cases[] = {
+      {"three lines edited",
+       [&](const QStringList &l) {
+         return edited(l, {10, 150, 390}, QString());
+       }},
+      {"a block moved on", [&](const QStringList &l) { return moved(l, 20, 50, 300); }},
+      {"a block moved back", [&](const QStringList &l) { return moved(l, 300, 50, 20); }},
+      {"a block repeated", [&](const QStringList &l) { return inserted(l, 200, l.mid(30, 60)); }},
+      {"a block left out", [](const QStringList &l) { return l.mid(0, 100) + l.mid(180); }},
+      {"lines of its own, twice",
+       [&](const QStringList &l) {
+         return inserted(inserted(l, 50, {QStringLiteral("new"), QStringLiteral("new2")}), 250,
+                         {QStringLiteral("new2"), QStringLiteral("new")});
+       }},
+      {"a far line brought to the front", [&](const QStringList &l) { return inserted(l, 5, {l[380]}); }},
+      {"the halves swapped", [](const QStringList &l) { return l.mid(200) + l.mid(0, 200); }},
+      {"in reverse",
+       [](const QStringList &l) {
+         QStringList r(l.rbegin(), l.rend());
+         return r;
+       }},
+      {"nothing of the first",
+       [](const QStringList &l) {
+         QStringList r;
+         for (const QString &line : l)
+           r << line + u'!';
+         return r;
+       }},
+      {"empty", [](const QStringList &) { return QStringList(); }},
+  };
+  static const char *breaks[] = {"\n", "\r\n", "\r"};
+  std::mt19937 random(8080);
+  const auto joined = [&](const QStringList &l, bool final) {
+    QString text;
+    for (qsizetype i = 0; i < l.size(); ++i) {
+      text += l[i];
+      if (i + 1 < l.size() || final)
+        text += QLatin1String(breaks[random() % 3]);
+    }
+    return text;
+  };
+  for (const Case &c : cases)
+    for (const QStringList *base : {&unique, &repeated})
+      for (const bool forward : {true, false}) {
+        const QString a = joined(*base, true), b = joined(c.edit(*base), random() % 2);
+        const std::string context =
+            std::string(c.name) + (base == &unique ? ", unique" : ", repeated") + (forward ? "" : ", the other way");
+        if (forward)
+          ExpectIdsOfTheLines(a, b, context);
+        else
+          ExpectIdsOfTheLines(b, a, context);
+      }
 }
 
 // A long table of equal entries with a few lines edited, read and compared as the window does:

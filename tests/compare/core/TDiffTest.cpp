@@ -1,4 +1,5 @@
 #include "compare/core/TDiff.h"
+#include "compare/core/TLineFlags.h"
 #include "compare/core/TLineTable.h"
 #include "compare/core/TLinesCopy.h"
 #include "util/SourceFile.h"
@@ -181,6 +182,95 @@ TEST(TDiffExecute, KeepsAnEditInARunOfEqualLinesInOneHunk) {
     TDiff diff;
     const auto records = Records(diff, Seq(c.a), Seq(c.b));
     EXPECT_EQ(records, c.expected) << c.a << " / " << c.b << ": " << Describe(records);
+  }
+}
+
+// The same as runs grow past the flags' words of 64 lines, with the edits on either side of a
+// word's edge: each edited line stays one replaced line where it stands, and a line added or
+// deleted with nothing opposite stays at the run's end.
+TEST(TDiffExecute, KeepsEditsInLongRunsWhereTheyStand) {
+  for (const int run : {63, 64, 65, 127, 128, 129, 200}) {
+    const std::string a = std::string(size_t(run), 'a') + "b";
+    std::vector<int> places{2, 62, 63, 64, 65, 126, 127, 128, run - 2, run - 1};
+    places.erase(std::remove_if(places.begin(), places.end(), [&](int p) { return p >= run; }), places.end());
+    struct Case {
+      std::string b;
+      std::vector<TChangeRec> expected;
+    };
+    std::vector<Case> cases{{std::string(size_t(run - 1), 'a') + "b", {{ckDelete, run - 1, 0, 1}}},
+                            {std::string(size_t(run + 1), 'a') + "b", {{ckAdd, run, run, 1}}}};
+    for (const int p : places) {
+      std::string b = a;
+      b[size_t(p)] = 'x';
+      cases.push_back({b, {{ckModify, p, p, 1}}});
+      for (const int q : places)
+        if (q > p + 1) {
+          std::string c = b;
+          c[size_t(q)] = 'x';
+          cases.push_back({c, {{ckModify, p, p, 1}, {ckModify, q, q, 1}}});
+        }
+    }
+    for (const Case &c : cases) {
+      TDiff diff;
+      const auto records = Records(diff, Seq(a.c_str()), Seq(c.b.c_str()));
+      EXPECT_EQ(records, c.expected) << a << " / " << c.b << ": " << Describe(records);
+    }
+  }
+}
+
+// The word-at-a-time walks give what walking the flags one at a time gives, for ranges that
+// end anywhere in a word, flags sparse and dense, from every place and past the end.
+TEST(TLineFlags, WalksAsOneFlagAtATime) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 400; ++round) {
+    const size_t n = random() % 300;
+    const unsigned density = 1 + random() % 60;
+    std::vector<bool> plain(n);
+    TLineFlags flags(n);
+    for (size_t i = 0; i < n; ++i)
+      if (random() % 64 < density) {
+        plain[i] = true;
+        flags.Set(i);
+      }
+    const std::string context = "n " + std::to_string(n) + ", round " + std::to_string(round);
+    for (size_t i = 0; i <= n + 2; ++i) {
+      size_t next = std::min(i, n);
+      while (next < n && !plain[next])
+        ++next;
+      ASSERT_EQ(flags.NextSet(i, n), next) << context << ", from " << i;
+      for (size_t k = 0; k <= 5; ++k) {
+        // k unchanged lines passed: the changed ones before each, then the line itself
+        size_t j = i;
+        for (size_t t = 0; t < k; ++t) {
+          while (j < n && plain[j])
+            ++j;
+          ++j;
+        }
+        ASSERT_EQ(flags.AfterClear(i, k, n), j) << context << ", from " << i << ", k " << k;
+      }
+      const size_t far = random() % 130;
+      ASSERT_EQ(flags.AfterClear(i, far, n), [&] {
+        size_t j = i;
+        for (size_t t = 0; t < far; ++t) {
+          while (j < n && plain[j])
+            ++j;
+          ++j;
+        }
+        return j;
+      }()) << context;
+      if (i <= n)
+        for (size_t to = i; to <= n; to += 1 + random() % 40) {
+          size_t clear = 0;
+          for (size_t t = i; t < to; ++t)
+            clear += !plain[t];
+          ASSERT_EQ(flags.ClearIn(i, to), clear) << context << ", [" << i << ", " << to << ")";
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(flags[i], bool(plain[i])) << context;
+      flags.Reset(i);
+      ASSERT_FALSE(flags[i]) << context;
+    }
   }
 }
 

@@ -1,0 +1,342 @@
+// A compare side as a view of the open document of its file: while a source editor has the file
+// open, the side shows the editor's document and not a second copy of the file. Each change is
+// put into the other view at once as the lines of the file it changed, and nothing is written
+// for the side: the document keeps the edits, with its modified mark, disk time and reload
+// question, until the user saves it.
+//
+// The side's rows are the file's lines with filler rows between them while a comparison is
+// shown; the file's lines are every row but those (IsFileRow), as saving the side writes them.
+#include "compare/TSynEditExDiff.h"
+
+#include "compare/TFTextDiff.h"
+#include "document/IDocumentHost.h"
+#include "document/TFFormular.h"
+#include "document/TTextDocument.h"
+
+#include <QTimer>
+
+namespace {
+
+// While set, a change is being carried from one view into the other: the view it reaches does
+// not carry it back.
+class TApplying {
+public:
+  explicit TApplying(bool &flag) : flag_(flag), was_(flag) { flag_ = true; }
+  ~TApplying() { flag_ = was_; }
+  TApplying(const TApplying &) = delete;
+  TApplying &operator=(const TApplying &) = delete;
+
+private:
+  bool &flag_;
+  bool was_;
+};
+
+// How many of the file's lines on the side (its rows) and of the document's lines are the same at
+// the start and, of the rest, at the end.
+void CommonEnds(const TSynEditExDiff &side, const std::vector<int> &rows, const ITextBuffer &lines, int &prefix,
+                int &suffix) {
+  const int n = int(rows.size()), d = lines.LineCount();
+  prefix = 0;
+  while (prefix < n && prefix < d && side.Row(rows[size_t(prefix)]) == lines.Line(prefix))
+    ++prefix;
+  suffix = 0;
+  while (suffix < n - prefix && suffix < d - prefix &&
+         side.Row(rows[size_t(n - 1 - suffix)]) == lines.Line(d - 1 - suffix))
+    ++suffix;
+}
+
+} // namespace
+
+TTextDocument *TSynEditExDiff::OpenDocumentOf(const QString &path) {
+  if (path.isEmpty())
+    return nullptr;
+  TFFormular *editor = GibTDIFensterTyp(path, QStringLiteral("%E%"));
+  TTextDocument *document = editor ? editor->TextDocument() : nullptr;
+  // A document still loading or never written by its window keeps the side on the file itself.
+  if (!document || document->Loading() || document->ReadOnly)
+    return nullptr;
+  return document;
+}
+
+void TSynEditExDiff::Bind(TTextDocument *document, bool sideLeads) {
+  Unbind();
+  document_ = document;
+  Encoding = document->Encoding;
+  LineBreak = document->LineBreak;
+  ByteOrderMark = document->ByteOrderMark;
+  documentLinks_ << connect(document, &TTextDocument::LinesChanged, this, &TSynEditExDiff::DocumentLinesChanged);
+  documentLinks_ << connect(document, &TTextDocument::ModifiedChanged, this, [this] { FollowModifiedMark(); });
+  documentLinks_ << connect(document, &QObject::destroyed, this, [this] {
+    // The editor is closed: the side holds the file alone again, its rows as the document left
+    // them, modified as it was.
+    documentLinks_.clear();
+    document_.clear();
+  });
+  if (sideLeads)
+    SyncToDocument();
+  else
+    SyncFromDocument();
+  FollowModifiedMark();
+}
+
+void TSynEditExDiff::Unbind() {
+  for (const QMetaObject::Connection &c : std::as_const(documentLinks_))
+    disconnect(c);
+  documentLinks_.clear();
+  document_.clear();
+  stale_ = false;
+  pending_ = TPendingChange();
+}
+
+void TSynEditExDiff::DocumentTookFile(TTextDocument *document) {
+  if (document_ == document) {
+    // saved under another name: the side keeps its own file
+    if (document->Pathname != Pathname)
+      Unbind();
+    return;
+  }
+  if (document_ || Pathname.isEmpty() || document->Pathname != Pathname)
+    return;
+  // The window that loads the document is done with it once the events in the queue are.
+  QPointer<TTextDocument> taken(document);
+  QTimer::singleShot(0, this, [this, taken] {
+    if (taken && !document_ && OpenDocumentOf(Pathname) == taken.data())
+      Bind(taken.data(), Modified());
+  });
+}
+
+bool TSynEditExDiff::SaveDocument(bool MitBackup) {
+  if (!document_)
+    return false;
+  if (auto *window = qobject_cast<TFFormular *>(document_->Window))
+    DocumentHost()->DoSave(window, MitBackup);
+  else
+    document_->Save(MitBackup, this);
+  FollowModifiedMark();
+  return document_ && !document_->Modified();
+}
+
+void TSynEditExDiff::CatchUp() {
+  if (document_ && stale_) {
+    stale_ = false;
+    SyncFromDocument();
+    FollowModifiedMark();
+  }
+}
+
+void TSynEditExDiff::FollowModifiedMark() {
+  followQueued_ = false;
+  if (document_ && Modified() != document_->Modified())
+    SetzeModified(document_->Modified());
+}
+
+// ---------------------------------------------------------------- the file's lines on the side
+
+bool TSynEditExDiff::IsFileRow(int row) const {
+  if (row < 0 || row >= RowCount())
+    return false;
+  if (!MitFarbigenZeilen || records_.empty())
+    return true;
+  const TRowRecord r = Record(row);
+  return RowKindOf(r) == rkNone || RowTagOf(r) != 0;
+}
+
+int TSynEditExDiff::FileRowsIn(int from, int to) const {
+  to = qMin(to, RowCount());
+  from = qMax(0, from);
+  if (from >= to)
+    return 0;
+  if (!MitFarbigenZeilen || records_.empty())
+    return to - from;
+  int n = 0;
+  for (int i = from; i < to; ++i)
+    n += IsFileRow(i);
+  return n;
+}
+
+std::vector<int> TSynEditExDiff::FileRowIndices() const {
+  std::vector<int> rows;
+  const int count = RowCount();
+  rows.reserve(size_t(count));
+  for (int i = 0; i < count; ++i)
+    if (IsFileRow(i))
+      rows.push_back(i);
+  return rows;
+}
+
+// The rows of the file's lines first .. last (as far as there are), found in one walk.
+std::vector<int> TSynEditExDiff::RowsOfFileLines(int first, int last) const {
+  std::vector<int> rows;
+  if (last < first)
+    return rows;
+  rows.reserve(size_t(last - first + 1));
+  const int count = RowCount();
+  if (!MitFarbigenZeilen || records_.empty()) {
+    for (int k = first; k <= last && k < count; ++k)
+      rows.push_back(k);
+    return rows;
+  }
+  for (int row = 0, k = 0; row < count && k <= last; ++row)
+    if (IsFileRow(row)) {
+      if (k >= first)
+        rows.push_back(row);
+      ++k;
+    }
+  return rows;
+}
+
+void TSynEditExDiff::ReplaceFileRows(int first, int count, const QStringList &lines) {
+  const int n = FileRowsIn(0, RowCount());
+  first = qBound(0, first, n);
+  count = qBound(0, count, n - first);
+  TApplying applying(applying_);
+  if (count == lines.size()) {
+    // Row for row: filler rows between them stay where they are.
+    const std::vector<int> rows = RowsOfFileLines(first, first + count - 1);
+    for (int i = 0; i < count; ++i)
+      if (Row(rows[size_t(i)]) != lines.at(i))
+        SetLine(rows[size_t(i)], lines.at(i));
+    return;
+  }
+  const int rowCount = RowCount();
+  const long length = SendScintilla(SCI_GETLENGTH);
+  // The rows from the first line's row to the last line's, filler rows between them included;
+  // past the last line, the row after it.
+  const std::vector<int> ends =
+      n > 0 ? RowsOfFileLines(qMin(first, n - 1), qMax(first, first + count - 1)) : std::vector<int>();
+  const int r1 = first < n ? ends.front() : (n > 0 ? ends.back() + 1 : 0);
+  const int r2 = count > 0 ? ends.back() + 1 : r1;
+  QString text = lines.join(u'\n');
+  long from, to;
+  if (r1 < r2) {
+    from = SendScintilla(SCI_POSITIONFROMLINE, r1);
+    if (r2 < rowCount) {
+      to = SendScintilla(SCI_POSITIONFROMLINE, r2);
+      if (!lines.isEmpty())
+        text += u'\n';
+    } else {
+      to = length;
+      if (lines.isEmpty() && r1 > 0)
+        from = SendScintilla(SCI_GETLINEENDPOSITION, r1 - 1);
+    }
+  } else if (r1 < rowCount) {
+    from = to = SendScintilla(SCI_POSITIONFROMLINE, r1);
+    text += u'\n';
+  } else {
+    from = to = length;
+    if (rowCount > 0)
+      text.prepend(u'\n');
+  }
+  if (from == to && text.isEmpty())
+    return;
+  const QByteArray bytes = text.toUtf8();
+  SendScintilla(SCI_SETTARGETRANGE, from, to);
+  SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.constData());
+}
+
+// ---------------------------------------------------------------- from the document to the side
+
+void TSynEditExDiff::DocumentLinesChanged(int first, int removed, int added) {
+  if (!document_ || applying_)
+    return;
+  // Rows of the differences only are no lines of the file: they follow once all rows are back.
+  if ((myOwner && myOwner->NurUnterschiede) || isReadOnly()) {
+    stale_ = true;
+    return;
+  }
+  if (first < 0) {
+    SyncFromDocument();
+  } else {
+    ITextBuffer &lines = document_->Lines();
+    const int before = FileRowsIn(0, RowCount()), after = lines.LineCount();
+    // The line after a final break is no line of the file.
+    const int oldCount = qMax(0, qMin(first + removed, before) - first);
+    const int newCount = qMax(0, qMin(first + added, after) - first);
+    if (first > before || before - oldCount + newCount != after) {
+      SyncFromDocument();
+    } else {
+      QStringList changed;
+      changed.reserve(newCount);
+      for (int i = 0; i < newCount; ++i)
+        changed << lines.Line(first + i);
+      ReplaceFileRows(first, oldCount, changed);
+    }
+  }
+  if (!followQueued_) {
+    followQueued_ = true;
+    QTimer::singleShot(0, this, [this] { FollowModifiedMark(); });
+  }
+}
+
+void TSynEditExDiff::SyncFromDocument() {
+  if (!document_)
+    return;
+  ITextBuffer &lines = document_->Lines();
+  const std::vector<int> rows = FileRowIndices();
+  const int n = int(rows.size()), d = lines.LineCount();
+  int prefix = 0, suffix = 0;
+  CommonEnds(*this, rows, lines, prefix, suffix);
+  if (prefix == n && prefix == d)
+    return;
+  QStringList changed;
+  changed.reserve(d - prefix - suffix);
+  for (int i = prefix; i < d - suffix; ++i)
+    changed << lines.Line(i);
+  ReplaceFileRows(prefix, n - prefix - suffix, changed);
+}
+
+// ---------------------------------------------------------------- from the side to the document
+
+void TSynEditExDiff::SideChanging(int position, int length, bool deletion) {
+  pending_ = TPendingChange();
+  if (!document_ || applying_)
+    return;
+  pending_.valid = true;
+  pending_.rowFirst = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
+  pending_.rowLast = deletion ? int(SendScintilla(SCI_LINEFROMPOSITION, long(position + length))) : pending_.rowFirst;
+  pending_.fileFirst = FileRowsIn(0, pending_.rowFirst);
+  pending_.fileCount = FileRowsIn(pending_.rowFirst, pending_.rowLast + 1);
+  pending_.consistent = FileRowsIn(0, RowCount()) == document_->Lines().LineCount();
+}
+
+void TSynEditExDiff::SideChanged(int linesAdded) {
+  const TPendingChange change = std::exchange(pending_, TPendingChange());
+  if (!change.valid || !document_ || applying_)
+    return;
+  {
+    TApplying applying(applying_);
+    if (!change.consistent) {
+      SyncToDocument();
+    } else {
+      QStringList changed;
+      for (int row = change.rowFirst; row <= change.rowLast + linesAdded; ++row)
+        if (IsFileRow(row))
+          changed << Row(row);
+      document_->Lines().ReplaceLines(change.fileFirst, change.fileCount, changed);
+      if (FileRowsIn(0, RowCount()) != document_->Lines().LineCount())
+        SyncToDocument();
+    }
+  }
+  if (!followQueued_) {
+    followQueued_ = true;
+    QTimer::singleShot(0, this, [this] { FollowModifiedMark(); });
+  }
+}
+
+void TSynEditExDiff::SyncToDocument() {
+  if (!document_)
+    return;
+  TApplying applying(applying_);
+  ITextBuffer &lines = document_->Lines();
+  const std::vector<int> rows = FileRowIndices();
+  const int n = int(rows.size()), d = lines.LineCount();
+  int prefix = 0, suffix = 0;
+  CommonEnds(*this, rows, lines, prefix, suffix);
+  if (prefix == n && prefix == d)
+    return;
+  QStringList changed;
+  changed.reserve(n - prefix - suffix);
+  for (int i = prefix; i < n - suffix; ++i)
+    changed << Row(rows[size_t(i)]);
+  lines.ReplaceLines(prefix, d - prefix - suffix, changed);
+}
