@@ -1,4 +1,5 @@
 #include "compare/TSynEditExDiff.h"
+#include "editor/EditorCommands.h"
 
 #include "compare/TFTextDiff.h"
 #include "compare/core/TCompareSides.h"
@@ -650,8 +651,8 @@ void TSynEditExDiff::UpdateState() {
   IDocumentHost *host = DocumentHost();
   host->SetCommandEnabled(TCommand::Undo, canUndo);
   host->SetCommandEnabled(TCommand::Redo, canRedo);
-  for (TCommand c : {TCommand::Cut, TCommand::Copy, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
-                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+  for (TCommand c : {TCommand::Cut, TCommand::Copy, EditorCommand::CopyRTF, EditorCommand::CopyHTML,
+                     EditorCommand::CopyHTMLAsText, EditorCommand::CopyNumbered, EditorCommand::CopyRtfNumbered})
     host->SetCommandEnabled(c, sel);
   host->SetCommandEnabled(TCommand::Paste, paste);
   SetMenuItemEnabled(myOwner->MIUndo, canUndo);

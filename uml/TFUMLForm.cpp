@@ -1,5 +1,6 @@
 #include "uml/TFUMLForm.h"
 #include "uml/TUMLDocument.h"
+#include "uml/UMLCommandIds.h"
 
 #include "config/FormTranslation.h"
 #include "uml/TFClassInsert.h"
@@ -261,7 +262,7 @@ void TFUMLForm::UpdateState() {
   host->SetCommandEnabled(TCommand::CopyNormal, true);
   host->SetCommandEnabled(TCommand::Paste, false);
   host->SetCommandEnabled(TCommand::Cut, false);
-  host->SetCommandEnabled(TCommand::ClassEditor, hasEditableClass());
+  host->SetCommandEnabled(UMLCommand::ClassEditor, hasEditableClass());
 }
 
 void TFUMLForm::SetLanguage() {
@@ -319,12 +320,12 @@ void TFUMLForm::ChangeStyle() {
 void TFUMLForm::SBCloseClick() { Close(); }
 
 void TFUMLForm::TBClassDefinitionClick() {
-  DocumentHost()->TriggerCommand(TCommand::NewUMLClass);
+  DocumentHost()->TriggerCommand(UMLCommand::NewUMLClass);
   SetModified(true);
 }
 
 void TFUMLForm::TBClassOpenClick() {
-  DocumentHost()->TriggerCommand(TCommand::ClassOpen);
+  DocumentHost()->TriggerCommand(UMLCommand::ClassOpen);
   SetModified(true);
 }
 
