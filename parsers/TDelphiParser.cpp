@@ -639,7 +639,7 @@ void TDelphiParser::ParseRoutineImplementation() {
         d += QStringLiteral("\r\n");
       d += TakeDescription();
       kept = d;
-      op->ImplementationStartLine = L;
+      op->SetImplementationStartLine(L);
       op->hasSourceCode = true;
     }
   }
@@ -649,7 +649,7 @@ void TDelphiParser::ParseRoutineImplementation() {
   if (Is(Token(), "["))
     PassBrackets(); // the registers an asm body changes: end ['eax', 'ecx'];
   if (op)
-    op->ImplementationEndLine = Scanner->TokenLine;
+    op->SetImplementationEndLine(Scanner->TokenLine);
   if (Is(Token(), ";"))
     GetNextToken();
   if (cls)
