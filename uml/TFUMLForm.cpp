@@ -493,7 +493,7 @@ void TFUMLForm::CreateTVFileStructure() {
       while (operations->HasNext()) {
         auto *o = static_cast<TOperation *>(operations->Next());
         auto *item = new QTreeWidgetItem(node, {o->toShortString()});
-        item->setData(0, Outline::LineRole, o->ImplementationStartLine);
+        item->setData(0, Outline::LineRole, o->ImplementationStartLine());
         item->setData(0, Outline::ImageRole,
                       o->OperationType() == otConstructor ? Outline::ImageConstructor
                                                           : Outline::ImageOperation + int(o->Visibility()));
