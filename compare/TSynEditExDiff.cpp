@@ -530,6 +530,9 @@ void TSynEditExDiff::EinfuegenVomClipboard(bool LeeresClipboard, int von, int bi
     replaceSelectedText(QApplication::clipboard()->text());
   }
   ErzeugeObjekte(von, bis, aNr);
+  // Rows numbered 0 are filler rows now: the open document loses the lines they stood for.
+  if (document_)
+    SyncToDocument();
   SetzeModified(true);
   viewport()->update();
 }
