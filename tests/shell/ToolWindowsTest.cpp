@@ -548,11 +548,19 @@ TEST_F(ToolWindowTest, AParseEndingBehindAnotherDocumentLeavesThatOnesOutline) {
       {"Only.pas", "unit Only;\ninterface\ntype\n  TOnly = class\n  end;\nimplementation\nend.\n", {"TOnly"}},
       {"plain.pas", "unit plain;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n", {}},
       {"notes.txt", "TShape\n", {}}};
+  // Many classes: the parse mostly outlasts what the row does meanwhile, which may let events run.
+  QByteArray shapesText = kShapes;
+  shapesText.insert(shapesText.indexOf("implementation"), [] {
+    QByteArray more;
+    for (int i = 0; i < 2000; ++i)
+      more += "  TMore" + QByteArray::number(i) + " = class\n    F: Integer;\n    procedure P;\n  end;\n";
+    return more;
+  }());
   for (const TOrder order : {TOrder::EndsInFront, TOrder::EndsBehindTheNext, TOrder::EndsAfterItsEditorClosed,
                              TOrder::EndsAfterTheMainWindowWent})
     for (const auto &next : nexts) {
       const std::string row = std::to_string(int(order)) + " " + next.name;
-      ASSERT_TRUE(java->Open(Source(QStringLiteral("Shapes.pas"), kShapes))) << row;
+      ASSERT_TRUE(java->Open(Source(QStringLiteral("Shapes.pas"), shapesText))) << row;
       auto *shapes = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
       ASSERT_TRUE(java->Open(Source(QString::fromLatin1(next.name), next.content))) << row;
       TFFormular *other = java->ActiveTDIChild;
