@@ -1,4 +1,5 @@
 #include "compare/TSynEditExDiff.h"
+#include "editor/EditorCommands.h"
 
 #include "compare/TFTextDiff.h"
 #include "compare/core/TCompareSides.h"
@@ -529,6 +530,9 @@ void TSynEditExDiff::EinfuegenVomClipboard(bool LeeresClipboard, int von, int bi
     replaceSelectedText(QApplication::clipboard()->text());
   }
   ErzeugeObjekte(von, bis, aNr);
+  // Rows numbered 0 are filler rows now: the open document loses the lines they stood for.
+  if (document_)
+    SyncToDocument();
   SetzeModified(true);
   viewport()->update();
 }
@@ -650,8 +654,8 @@ void TSynEditExDiff::UpdateState() {
   IDocumentHost *host = DocumentHost();
   host->SetCommandEnabled(TCommand::Undo, canUndo);
   host->SetCommandEnabled(TCommand::Redo, canRedo);
-  for (TCommand c : {TCommand::Cut, TCommand::Copy, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
-                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+  for (TCommand c : {TCommand::Cut, TCommand::Copy, EditorCommand::CopyRTF, EditorCommand::CopyHTML,
+                     EditorCommand::CopyHTMLAsText, EditorCommand::CopyNumbered, EditorCommand::CopyRtfNumbered})
     host->SetCommandEnabled(c, sel);
   host->SetCommandEnabled(TCommand::Paste, paste);
   SetMenuItemEnabled(myOwner->MIUndo, canUndo);

@@ -1,37 +1,34 @@
 #pragma once
-// The main window's commands that documents enable, disable or run. Documents name a command by
-// its id; the main window keeps the menu items and tool buttons behind it.
-enum class TCommand {
-  // Edit menu; Undo and Redo carry their tool buttons along.
-  Undo,
-  Redo,
-  Cut,
-  Copy,
-  CopyNormal,
-  CopyRTF,
-  CopyRtfNumbered,
-  CopyHTML,
-  CopyHTMLAsText,
-  CopyNumbered,
-  Paste,
-  Indent,
-  Unindent,
-  CommentOnOff,
-  StructuredIndent,
+// A command of the main window's menus by its id. Documents name a command by its id; the main
+// window keeps the menu items and tool buttons behind it. The main window's own commands, which
+// documents of every kind enable or run, are named here; each document kind declares its own in
+// its folder and registers them with its kind (TKindCommand), with their menu items.
+#include <string_view>
+
+class TCommand {
+public:
+  constexpr TCommand() = default;
+  // The id's name, unique in the program ("Undo", "NewUMLClass").
+  constexpr explicit TCommand(std::string_view Name) : name_(Name) {}
+  constexpr std::string_view Name() const { return name_; }
+  friend constexpr bool operator==(TCommand a, TCommand b) { return a.name_ == b.name_; }
+  // By name, for maps of commands.
+  friend constexpr bool operator<(TCommand a, TCommand b) { return a.name_ < b.name_; }
+
+  // The Edit menu; Undo and Redo carry their tool buttons along.
+  static const TCommand Undo, Redo, Cut, Copy, CopyNormal, Paste;
   // File and tools
-  SaveAs,
-  Font,
-  // UML menu, the New menu's class and their tool buttons: filled by the class diagram's kind
-  NewUML,
-  NewUMLClass,
-  NewClass,
-  ClassOpen,
-  ClassEditor,
-  NewComment,
-  NewLayout,
-  Refresh,
-  DiagramFromOpenFiles,
-  DiagramFromFolder,
-  CreateSequencediagram,
-  SaveAsPicture,
+  static const TCommand SaveAs, Font;
+
+private:
+  std::string_view name_;
 };
+
+inline constexpr TCommand TCommand::Undo{"Undo"};
+inline constexpr TCommand TCommand::Redo{"Redo"};
+inline constexpr TCommand TCommand::Cut{"Cut"};
+inline constexpr TCommand TCommand::Copy{"Copy"};
+inline constexpr TCommand TCommand::CopyNormal{"CopyNormal"};
+inline constexpr TCommand TCommand::Paste{"Paste"};
+inline constexpr TCommand TCommand::SaveAs{"SaveAs"};
+inline constexpr TCommand TCommand::Font{"Font"};

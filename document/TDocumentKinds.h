@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TFFormular;
+enum class TImage; // util/widgets/TDMImages.h
 
 // Opens the file with a window state (may be empty) in a new window; none when it failed.
 using TDocumentFactory = std::function<TFFormular *(const QString &Pathname, const QString &State)>;
@@ -21,16 +23,51 @@ using TCodeTemplate = std::function<QString(const QString &Name, int Number)>;
 // piece of its text, and brings it to the front; false when none is shown.
 using TDocumentConverter = std::function<bool(const QString &SourcePath, const QString &Text)>;
 
-// A menu item of the main window that a kind fills: the main window keeps the item (text,
-// shortcut, place, tool button) and runs what the kind gives it.
+// The menu item of a kind's command in the main window's menus: the menu it stands in (one of
+// the main window's, "MIEdit", "MICopy", "MINew", or one the kind adds, TKindMenu), the item's
+// object name, which the language files translate it by, its German text and its shortcut in
+// the program's key names ("Strg+K"). The items of a menu stand in the order of the kinds and
+// of their commands, where the main window keeps the kinds' place in that menu.
+struct TMenuEntry {
+  QString Menu;
+  QString Name;
+  QString Caption;
+  QString Shortcut = {};
+  std::optional<TImage> Image = {};
+  bool Hidden = false;
+};
+
+// A tool button of the main window's tool bar that runs the command: the button it follows,
+// its object name, its hint (also its text) and its image.
+struct TToolButtonEntry {
+  QString After;
+  QString Name;
+  QString Hint;
+  std::optional<TImage> Image = {};
+};
+
+// A command a kind declares (its id in the kind's folder) and puts into the main window's menus:
+// the main window makes the item (and the button) and runs what the kind gives it.
 struct TKindCommand {
-  TCommand Id = TCommand::Undo;
+  TCommand Id;
   // What the item does. From: the document that asks for it on its own file (a tool button of
   // its window), none for the main window's item.
   std::function<void(TFFormular *From)> Run;
   // Whether the item is enabled, asked whenever the main window's menus follow the active
-  // document; none leaves the item enabled.
+  // document; none leaves the item as the documents set it.
   std::function<bool()> Enabled;
+  TMenuEntry Entry = {};
+  TToolButtonEntry Button = {};
+  // The document in front enables the item itself (in its UpdateState); every other document
+  // leaves it disabled.
+  bool EnabledByDocument = false;
+};
+
+// A menu a kind adds to the main window's menu bar, after the Edit menu: its object name and
+// German text.
+struct TKindMenu {
+  QString Name;
+  QString Caption;
 };
 
 struct TDocumentKind {
@@ -49,8 +86,9 @@ struct TDocumentKind {
   TDocumentConverter FromSource = nullptr;
   // The code templates it writes new files from (the source editor's); none for most kinds.
   TCodeTemplate CodeTemplate = nullptr;
-  // The main window's menu items it fills.
+  // The commands it puts into the main window's menus, and the menus it adds.
   QList<TKindCommand> Commands = {};
+  QList<TKindMenu> Menus = {};
 };
 
 class TDocumentKinds {

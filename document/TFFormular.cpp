@@ -1,4 +1,6 @@
 #include "document/TFFormular.h"
+
+#include "document/TDocumentKinds.h"
 #include "document/IStructureWindow.h"
 
 #include "config/store/Settings.h"
@@ -301,9 +303,12 @@ void TFFormular::Enter() {
 
 void TFFormular::UpdateState() {
   IDocumentHost *host = DocumentHost();
-  for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
-                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+  for (TCommand c : {TCommand::Undo, TCommand::Redo})
     host->SetCommandEnabled(c, false);
+  for (const TDocumentKind &kind : DocumentKinds().All())
+    for (const TKindCommand &c : kind.Commands)
+      if (c.EnabledByDocument)
+        host->SetCommandEnabled(c.Id, false);
 }
 
 void TFFormular::SetLanguage() {}

@@ -1,4 +1,5 @@
 #include "editor/TFEditForm.h"
+#include "editor/EditorCommands.h"
 
 #include "document/IDocumentHost.h"
 
@@ -474,9 +475,9 @@ void TFEditForm::SetLanguage() {
     a->setToolTip(hint.isEmpty() ? QString::fromUtf8(ToolBarButtons[i].hint) : hint);
   }
   IDocumentHost *host = DocumentHost();
-  AppendToHint(TBIndent, host->CommandShortcutText(TCommand::Indent));
-  AppendToHint(TBUnindent, host->CommandShortcutText(TCommand::Unindent));
-  AppendToHint(TBComment, host->CommandShortcutText(TCommand::CommentOnOff));
+  AppendToHint(TBIndent, host->CommandShortcutText(EditorCommand::Indent));
+  AppendToHint(TBUnindent, host->CommandShortcutText(EditorCommand::Unindent));
+  AppendToHint(TBComment, host->CommandShortcutText(EditorCommand::CommentOnOff));
   const QString shift = SystemTexts::Text(QStringLiteral("SmkcShift"));
   const QString ctrl = SystemTexts::Text(QStringLiteral("SmkcCtrl"));
   AppendToHint(TBBookmark, shift + ctrl + QStringLiteral("<i>"));
@@ -551,8 +552,8 @@ void TFEditForm::UpdateState() {
   host->SetCommandEnabled(TCommand::Redo, Editor->isRedoAvailable());
   host->SetCommandEnabled(TCommand::Cut, cutCopy);
   host->SetCommandEnabled(TCommand::Copy, cutCopy);
-  for (TCommand c : {TCommand::CopyNormal, TCommand::CopyRTF, TCommand::CopyHTML, TCommand::CopyHTMLAsText,
-                     TCommand::CopyNumbered, TCommand::CopyRtfNumbered})
+  for (TCommand c : {TCommand::CopyNormal, EditorCommand::CopyRTF, EditorCommand::CopyHTML,
+                     EditorCommand::CopyHTMLAsText, EditorCommand::CopyNumbered, EditorCommand::CopyRtfNumbered})
     host->SetCommandEnabled(c, sel);
   host->SetCommandEnabled(TCommand::Paste, Editor->CanPaste());
   SetMenuItemEnabled(MICut, cutCopy);

@@ -171,7 +171,8 @@ void TFEditForm::TBStructureClick() {
     return;
   if (GetModified())
     host->DoSave(this, false);
-  DocumentKinds().RunCommand(TCommand::ClassEditor, this);
+  // The class diagram's class editor on this file, by its command's name.
+  DocumentKinds().RunCommand(TCommand("ClassEditor"), this);
 }
 
 void TFEditForm::TBClassOpenClick() {

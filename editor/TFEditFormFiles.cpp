@@ -2,6 +2,9 @@
 // which reads and writes it; the window shows what the file asks of it (plain text for very
 // long lines, word wrap, read-only) and takes its name.
 #include "editor/TFEditForm.h"
+
+#include "editor/EditorCommands.h"
+#include "util/widgets/TDMImages.h"
 #include "document/IStructureWindow.h"
 
 #include "config/store/EditorSettings.h"
@@ -372,30 +375,50 @@ void RegisterEditorKind() {
     const auto *e = qobject_cast<TFEditForm *>(DocumentHost()->ActiveDocument());
     return GetActiveFormTag() == TFFormular::TagEditor && e && e->Editor;
   };
-  const auto lines = [&](TCommand id, void (TFEditForm::*run)()) {
+  const auto lines = [&](TCommand id, void (TFEditForm::*run)(), TMenuEntry entry) {
     return TKindCommand{id,
                         [inFront, run](TFFormular *from) {
                           auto *e = from ? qobject_cast<TFEditForm *>(from) : inFront();
                           if (e)
                             (e->*run)();
                         },
-                        enabled};
+                        enabled, std::move(entry)};
   };
-  kind.Commands = {lines(TCommand::Indent, &TFEditForm::Indent), lines(TCommand::Unindent, &TFEditForm::Unindent),
-                   lines(TCommand::CommentOnOff, &TFEditForm::SBCommentClick),
-                   lines(TCommand::StructuredIndent, &TFEditForm::SBStructureIndentClick)};
+  const QString edit = QStringLiteral("MIEdit");
+  kind.Commands = {
+      lines(EditorCommand::Unindent, &TFEditForm::Unindent,
+            {edit, QStringLiteral("MIUnindent"), QStringLiteral("Ausr&ücken"), QStringLiteral("Strg+Umsch+U"),
+             TImage::Unindent}),
+      lines(EditorCommand::Indent, &TFEditForm::Indent,
+            {edit, QStringLiteral("MIIndent"), QStringLiteral("Ei&nrücken"), QStringLiteral("Strg+Umsch+I"),
+             TImage::Indent}),
+      lines(EditorCommand::StructuredIndent, &TFEditForm::SBStructureIndentClick,
+            {edit, QStringLiteral("MIStructuredIndent"), QStringLiteral("Strukturiert einrü&cken"),
+             QStringLiteral("Strg+Alt+I"), std::nullopt, true}),
+      lines(EditorCommand::CommentOnOff, &TFEditForm::SBCommentClick,
+            {edit, QStringLiteral("MICommentOnOff"), QStringLiteral("Ein-/Auskommen&tieren"), QStringLiteral("Strg+K"),
+             TImage::Comment}),
+  };
   // The special copies of the selection; the editor in front enables them itself (UpdateState).
-  const auto copy = [&](TCommand id, const char *format) {
-    return TKindCommand{id,
-                        [inFront, format](TFFormular *from) {
-                          auto *e = from ? qobject_cast<TFEditForm *>(from) : inFront();
-                          if (e)
-                            e->CopySpecial(QString::fromLatin1(format));
-                        },
-                        nullptr};
+  const auto copy = [&](TCommand id, const char *format, const char *name, const QString &caption,
+                        const QString &shortcut = QString()) {
+    TKindCommand c{id,
+                   [inFront, format](TFFormular *from) {
+                     auto *e = from ? qobject_cast<TFEditForm *>(from) : inFront();
+                     if (e)
+                       e->CopySpecial(QString::fromLatin1(format));
+                   },
+                   nullptr,
+                   {QStringLiteral("MICopy"), QString::fromLatin1(name), caption, shortcut}};
+    c.EnabledByDocument = true;
+    return c;
   };
-  kind.Commands +=
-      {copy(TCommand::CopyRTF, "RTF"), copy(TCommand::CopyRtfNumbered, "RTFNumbered"), copy(TCommand::CopyHTML, "HTML"),
-       copy(TCommand::CopyHTMLAsText, "HTMLAsText"), copy(TCommand::CopyNumbered, "Numbered")};
+  kind.Commands += {
+      copy(EditorCommand::CopyRTF, "RTF", "MICopyRTF", QStringLiteral("&RTF"), QStringLiteral("Strg+Alt+C")),
+      copy(EditorCommand::CopyRtfNumbered, "RTFNumbered", "MICopyRtfNumbered", QStringLiteral("RTF n&ummeriert")),
+      copy(EditorCommand::CopyHTML, "HTML", "MICopyHTML", QStringLiteral("&HTML")),
+      copy(EditorCommand::CopyHTMLAsText, "HTMLAsText", "MICopyHTMLAsText", QStringLiteral("HTML als &Text")),
+      copy(EditorCommand::CopyNumbered, "Numbered", "MICopyNumbered", QStringLiteral("Nu&mmeriert")),
+  };
   DocumentKinds().Register(kind);
 }

@@ -232,7 +232,7 @@ void TFEditForm::CreateTVFileStructure() {
         auto *o = static_cast<TOperation *>(operations->Next());
         const int image = o->OperationType() == otConstructor ? Outline::ImageConstructor
                                                               : Outline::ImageOperation + int(o->Visibility());
-        node->addChild(NewNode(o->toShortString(), o->ImplementationStartLine, image, false));
+        node->addChild(NewNode(o->toShortString(), o->ImplementationStartLine(), image, false));
       }
       previous = node;
       previousDepth = depth;

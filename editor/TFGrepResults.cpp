@@ -69,14 +69,22 @@ void TFGrepResults::SetLanguage() {
   LNGOccurrence = QStringLiteral("%d Fundstelle in %d von insgesamt %d Dateien");
   LNGAborted = QStringLiteral("Abgebrochen: %d Fundstellen in %d von %d bisher durchsuchten Dateien");
   LNGAbortedOne = QStringLiteral("Abgebrochen: %d Fundstelle in %d von %d bisher durchsuchten Dateien");
+  LNGOccurrencesInOneFile = QStringLiteral("%d Fundstellen in %d von insgesamt %d Datei");
+  LNGOccurrenceInOneFile = QStringLiteral("%d Fundstelle in %d von insgesamt %d Datei");
+  LNGAbortedInOneFile = QStringLiteral("Abgebrochen: %d Fundstellen in %d von %d bisher durchsuchten Datei");
+  LNGAbortedOneInOneFile = QStringLiteral("Abgebrochen: %d Fundstelle in %d von %d bisher durchsuchten Datei");
   LNGLastSearched = QStringLiteral("zuletzt %s");
   if (!Configured::Exists())
     return;
   const StringList &lines = Configured::LanguageSection(QStringLiteral("GrepResults"));
-  for (auto [field, key] : {std::pair{&LNGSearch, "LNGSearch"}, std::pair{&LNGStillSearching, "LNGStillSearching"},
-                            std::pair{&LNGOccurrences, "LNGOccurrences"}, std::pair{&LNGOccurrence, "LNGOccurrence"},
-                            std::pair{&LNGAborted, "LNGAborted"}, std::pair{&LNGAbortedOne, "LNGAbortedOne"},
-                            std::pair{&LNGLastSearched, "LNGLastSearched"}}) {
+  for (auto [field, key] :
+       {std::pair{&LNGSearch, "LNGSearch"}, std::pair{&LNGStillSearching, "LNGStillSearching"},
+        std::pair{&LNGOccurrences, "LNGOccurrences"}, std::pair{&LNGOccurrence, "LNGOccurrence"},
+        std::pair{&LNGAborted, "LNGAborted"}, std::pair{&LNGAbortedOne, "LNGAbortedOne"},
+        std::pair{&LNGOccurrencesInOneFile, "LNGOccurrencesInOneFile"},
+        std::pair{&LNGOccurrenceInOneFile, "LNGOccurrenceInOneFile"},
+        std::pair{&LNGAbortedInOneFile, "LNGAbortedInOneFile"},
+        std::pair{&LNGAbortedOneInOneFile, "LNGAbortedOneInOneFile"}, std::pair{&LNGLastSearched, "LNGLastSearched"}}) {
     const QString v = lines.Values(QString::fromLatin1(key));
     if (!v.isEmpty())
       *field = v;
@@ -232,8 +240,11 @@ void TFGrepResults::Statistic(const QString &searchText) {
     m->ShowCounts();
   if (hits_ == 0 && OnNotFound)
     OnNotFound(searchText);
-  // one hit takes the singular
-  QString s = Aborting ? (hits_ == 1 ? LNGAbortedOne : LNGAborted) : (hits_ == 1 ? LNGOccurrence : LNGOccurrences);
+  // one hit and one file take the singular
+  const QString *const texts[2][2][2] = {
+      {{&LNGOccurrences, &LNGOccurrencesInOneFile}, {&LNGOccurrence, &LNGOccurrenceInOneFile}},
+      {{&LNGAborted, &LNGAbortedInOneFile}, {&LNGAbortedOne, &LNGAbortedOneInOneFile}}};
+  QString s = *texts[Aborting ? 1 : 0][hits_ == 1 ? 1 : 0][FileCount == 1 ? 1 : 0];
   for (int n : {hits_, filesWithHits_, FileCount}) {
     const qsizetype at = s.indexOf(QStringLiteral("%d"));
     if (at < 0)

@@ -29,6 +29,8 @@ public:
   bool Searching = false, Aborting = false;
   int FileCount = 0;
   QString LNGSearch, LNGStillSearching, LNGOccurrences, LNGOccurrence, LNGAborted, LNGAbortedOne, LNGLastSearched;
+  // the counts over a single file searched
+  QString LNGOccurrencesInOneFile, LNGOccurrenceInOneFile, LNGAbortedInOneFile, LNGAbortedOneInOneFile;
 
   // The messages window's status line and the main window's not-found notice.
   std::function<void(const QString &text)> OnStatus;

@@ -93,7 +93,7 @@ void FullRecord(QTextStream &out, const TModelEntity *e, int indent) {
   if (auto *o = dynamic_cast<const TOperation *>(e))
     out << " kind=" << int(o->OperationType()) << " returns=" << name(o->ReturnValue())
         << " source=" << o->hasSourceCode << " comment=" << o->hasComment << " parent=" << o->Parentname
-        << " annotation=" << o->Annotation;
+        << " annotation=" << o->Annotation();
   const TDocumentation *d = e->Documentation();
   out << " doc=" << d->LineS << ',' << d->LineE << ':'
       << d->Description.toString()

@@ -2,6 +2,7 @@
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
+#include "parsers/TDelphiScanner.h"
 #include "parsers/TJavaClassImporter.h"
 #include "parsers/TJavaImporter.h"
 #include "util/Paths.h"
@@ -15,7 +16,17 @@ void TDelphiImporter::ImportOneFile(const QString &FileName, bool withoutNeedSou
   parser.NeedPackage = [this](QString &n, const QString &p, TSourceStream &s, bool only) {
     NeedPackageHandler(n, p, s, only);
   };
-  parser.ParseStreamWithDefines(std::move(stream), Model->ModelRoot(), Model, &defines, FileName);
+  const QByteArray source = *stream;
+  try {
+    parser.ParseStreamWithDefines(std::move(stream), Model->ModelRoot(), Model, &defines, FileName);
+  } catch (const EDelphiParserError &e) {
+    ImportParseError(FileName, source, QString::fromUtf8(e.what()), false);
+    return;
+  } catch (const EDelphiScannerError &e) {
+    ImportParseError(FileName, source, QString::fromUtf8(e.what()), false);
+    return;
+  }
+  ImportParsedCleanly(FileName);
 }
 
 void TDelphiImporter::ImportOneEditor(const QString &FileName, QObject *Form) {

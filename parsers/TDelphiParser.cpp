@@ -541,6 +541,7 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
       QString name = fileName;
       NeedPackage(name, QString(), stream, !load);
       if (stream && load) {
+        const QByteArray source = *stream;
         auto nested = std::make_unique<TDelphiParser>();
         nested->NeedPackage = NeedPackage;
         nested->AbortFlag = AbortFlag;
@@ -550,8 +551,13 @@ void TDelphiParser::ParseUses(TVisibility visibility, bool load) {
             throw EDelphiParserError(ParserTexts::Text("LNGUnitsNestTooDeep", {unitName}));
           // A handler that found the file names it, so its classes know their source.
           nested->ParseStreamWithDefines(std::move(stream), FModel, FOM, nullptr, name != fileName ? name : QString());
+          ImportParsedCleanly(name);
         } catch (const EDelphiParseAborted &) {
           throw;
+        } catch (const EDelphiParserError &e) {
+          ImportParseError(name, source, QString::fromUtf8(e.what()), true);
+        } catch (const EDelphiScannerError &e) {
+          ImportParseError(name, source, QString::fromUtf8(e.what()), true);
         } catch (const std::exception &e) {
           ImportErrorMsg(QString::fromUtf8(e.what()));
         }
@@ -633,7 +639,7 @@ void TDelphiParser::ParseRoutineImplementation() {
         d += QStringLiteral("\r\n");
       d += TakeDescription();
       kept = d;
-      op->ImplementationStartLine = L;
+      op->SetImplementationStartLine(L);
       op->hasSourceCode = true;
     }
   }
@@ -643,7 +649,7 @@ void TDelphiParser::ParseRoutineImplementation() {
   if (Is(Token(), "["))
     PassBrackets(); // the registers an asm body changes: end ['eax', 'ecx'];
   if (op)
-    op->ImplementationEndLine = Scanner->TokenLine;
+    op->SetImplementationEndLine(Scanner->TokenLine);
   if (Is(Token(), ";"))
     GetNextToken();
   if (cls)

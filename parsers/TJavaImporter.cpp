@@ -2,6 +2,7 @@
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TJavaParser.h"
+#include "parsers/TJavaScanner.h"
 
 namespace {
 // Clears the importer's parser field when the parse ends, also by an exception.
@@ -28,7 +29,17 @@ void TJavaImporter::Parse(TSourceStream stream, const QString &FileName, bool wi
 }
 
 void TJavaImporter::ImportOneFile(const QString &FileName, bool withoutNeedSource) {
-  Parse(CodeProvider()->LoadStream(FileName, nullptr), FileName, withoutNeedSource);
+  TSourceStream stream = CodeProvider()->LoadStream(FileName, nullptr);
+  if (!stream)
+    return;
+  const QByteArray source = *stream;
+  try {
+    Parse(std::move(stream), FileName, withoutNeedSource);
+  } catch (const EJavaParserError &e) {
+    ImportParseError(FileName, source, QString::fromUtf8(e.what()), false);
+    return;
+  }
+  ImportParsedCleanly(FileName);
 }
 
 void TJavaImporter::ImportOneEditor(const QString &FileName, QObject *Form) {

@@ -497,7 +497,7 @@ void TJavaParser::ParseClassBody(TClass *aClass) {
       }
       if (Is(Token(), "(")) {
         TOperation *op = AddMemberOperation(aClass, name, type, line);
-        op->Annotation = annotation;
+        op->SetAnnotation(annotation);
         ParseOperationHeading(op, aClass->Name(), simple, type);
         while (Is(Token(), "[]"))
           GetNextToken();
@@ -565,7 +565,7 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     else if (auto *i = dynamic_cast<TInterface *>(owner))
       a = i->AddAttribute(Shared(name), tc);
     if (a) {
-      Index->AttributeNames.insert(name);
+      Index->AttributeNames.insert(a->Name()); // the model's copy: the token's may hold a larger buffer
       if (line > 0)
         a->SetLineS(line);
       ParseInitializer(a, genericText, nullptr);

@@ -317,11 +317,13 @@ bool TJavaParser::NeedSource(const QString &simpleName, const QString &package) 
   nested.NeedPackage = NeedPackage;
   nested.Thread = Thread;
   nested.Index = Index;
+  const QByteArray source = *stream;
   try {
     nested.ParseStream(std::move(stream), FRoot, FOM, name, true, true);
+    ImportParsedCleanly(name);
   } catch (const EJavaParserError &e) {
     // A needed source that could not be read to its end does not end this parse.
-    ImportErrorMsg(e.Message);
+    ImportParseError(name, source, e.Message, true);
   }
   FRoot->Files.Add(name);
   return true;

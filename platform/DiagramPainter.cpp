@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QRegularExpression>
+#include <vector>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,6 +58,34 @@ void TDiagramPainter::PlotLine(QPoint a, QPoint b, bool dashed, QVector<QPoint> 
 }
 
 void TDiagramPainter::StrokeThin(QPoint a, QPoint b) {
+  const QTransform &t = p_.transform();
+  if (penStyle_ != TPenStyle::psDash && (a.x() == b.x() || a.y() == b.y()) && t.type() <= QTransform::TxTranslate &&
+      std::floor(t.dx()) == t.dx() && std::floor(t.dy()) == t.dy()) {
+    // A straight solid line is a run of pixels from its start up to its end pixel, which it leaves
+    // out: one rectangle of them, as the walk gives them.
+    const bool across = a.y() == b.y();
+    const qint64 from = across ? a.x() : a.y(), to = across ? b.x() : b.y();
+    if (from == to)
+      return;
+    qint64 lo = from < to ? from : to + 1, hi = from < to ? to - 1 : from;
+    const qint64 at = across ? a.y() : a.x();
+    // Only the pixels on the device (and in the visible area) are drawn.
+    QRect bounds = p_.device()
+                       ? QRect(0, 0, p_.device()->width(), p_.device()->height()).translated(-int(t.dx()), -int(t.dy()))
+                       : QRect();
+    if (!area_.isEmpty())
+      bounds = bounds.isNull() ? area_ : bounds.intersected(area_);
+    if (bounds.isEmpty())
+      return;
+    lo = std::max<qint64>(lo, across ? bounds.left() : bounds.top());
+    hi = std::min<qint64>(hi, across ? bounds.right() : bounds.bottom());
+    if (lo > hi || at < (across ? bounds.top() : bounds.left()) || at > (across ? bounds.bottom() : bounds.right()))
+      return;
+    const QRect run = across ? QRect(QPoint(int(lo), int(at)), QPoint(int(hi), int(at)))
+                             : QRect(QPoint(int(at), int(lo)), QPoint(int(at), int(hi)));
+    p_.fillRect(run, TColorToQColor(penColor_));
+    return;
+  }
   QVector<QPoint> pts;
   PlotLine(a, b, penStyle_ == TPenStyle::psDash, pts);
   if (pts.isEmpty())
@@ -164,7 +193,7 @@ void TDiagramPainter::TextOut(int x, int y, const QString &text) {
 TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned flags) {
   QFontMetrics fm(font_);
   QStringList lines = (flags & dtSingleLine)
-                          ? QStringList{QString(text).replace(QRegularExpression("[\r\n]"), QString())}
+                          ? QStringList{QString(text).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'))}
                           : TextLines(text);
   if (flags & dtWordBreak) {
     // Break lines that are wider than the rectangle at blanks.
@@ -191,9 +220,14 @@ TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned fl
   if (flags & dtExpandTabs)
     for (QString &l : lines)
       l.replace('\t', QStringLiteral("        "));
+  // Each line is measured once: a measure shapes the whole line.
+  std::vector<int> widths;
+  widths.reserve(size_t(lines.size()));
   int w = 0;
-  for (const QString &l : lines)
-    w = std::max(w, fm.horizontalAdvance(l));
+  for (const QString &l : lines) {
+    widths.push_back(fm.horizontalAdvance(l));
+    w = std::max(w, widths.back());
+  }
   int h = int(lines.size()) * fm.height();
   TRect out{r.Left, r.Top, r.Left + w, r.Top + h};
   if (flags & dtCalcRect)
@@ -205,8 +239,9 @@ TRect TDiagramPainter::DrawText(const TRect &r, const QString &text, unsigned fl
   int y = r.Top;
   if ((flags & dtVCenter) && (flags & dtSingleLine))
     y = r.Top + (r.Height() - h) / 2;
-  for (const QString &l : lines) {
-    int lw = fm.horizontalAdvance(l);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QString &l = lines[i];
+    const int lw = widths[size_t(i)];
     int x = r.Left;
     if (flags & dtCenter)
       x = r.Left + (r.Width() - lw) / 2;
@@ -227,6 +262,9 @@ int TDiagramPainter::TextWidth(const QString &text) const { return QFontMetrics(
 int TDiagramPainter::TextHeight(const QString &text) const { return QFontMetrics(font_).height(); }
 
 QStringList TextLines(const QString &text) {
+  // Most texts are one line: they are taken as they are, without the expression's pass.
+  if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+    return {text};
   static const QRegularExpression breaks(QStringLiteral("\r\n|\r|\n"));
   return text.split(breaks);
 }

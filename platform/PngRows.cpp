@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QtEndian>
+#include <algorithm>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -15,12 +18,54 @@ void Put32(QByteArray &to, quint32 v) {
   to.append(b, 4);
 }
 
+// The rows of one part deflated alone (no header, no check value), ending on a byte boundary so
+// that the parts join into one stream; the last part ends the stream. With the check value of its
+// bytes (filter byte and indices of each row) for joining.
+struct TPart {
+  std::vector<uchar> data;
+  uLong adler = 1;
+  qint64 bytes = 0;
+  bool ok = true;
+};
+
+void DeflatePart(TPart &part, int width, int first, int count, bool last, const TPngRows::TPartRows &rowsOf) {
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    part.ok = false;
+    return;
+  }
+  std::vector<uchar> row(size_t(width) + 1, 0); // filter: none
+  uchar buffer[1 << 15];
+  const auto feed = [&](const uchar *data, size_t size, int flush) {
+    z.next_in = const_cast<Bytef *>(data);
+    z.avail_in = uInt(size);
+    do {
+      z.next_out = buffer;
+      z.avail_out = sizeof buffer;
+      const int ret = deflate(&z, flush);
+      if (ret == Z_STREAM_ERROR)
+        part.ok = false;
+      part.data.insert(part.data.end(), buffer, buffer + (sizeof buffer - z.avail_out));
+    } while (z.avail_out == 0 && part.ok);
+  };
+  rowsOf(first, count, [&](const uchar *indices) {
+    std::copy(indices, indices + width, row.data() + 1);
+    part.adler = adler32_z(part.adler, row.data(), row.size());
+    part.bytes += qint64(row.size());
+    feed(row.data(), row.size(), Z_NO_FLUSH);
+  });
+  part.ok = part.ok && part.bytes == qint64(count) * qint64(row.size());
+  feed(nullptr, 0, last ? Z_FINISH : Z_SYNC_FLUSH);
+  deflateEnd(&z);
+}
+
 } // namespace
 
 struct TPngRows::State {
   QIODevice *to;
   int width, height, rows = 0;
   bool ok = true;
+  bool allAtOnce = false; // the data was written whole by AllRows
   z_stream z{};
   QByteArray out, row;
 
@@ -98,13 +143,55 @@ void TPngRows::Row(const uchar *indices) {
   ++s_->rows;
 }
 
+void TPngRows::AllRows(const TPartRows &rowsOf, int threads) {
+  if (!s_->ok || s_->rows > 0)
+    return;
+  // Parts of some rows each: a part's deflater starts without the rows before it, which costs
+  // little over a few megabytes of pixels.
+  const qint64 rowBytes = qint64(s_->width) + 1;
+  const int byBytes = int(std::max<qint64>(1, qint64(s_->height) * rowBytes / (1 << 20)));
+  const int parts = std::max(1, std::min({threads, byBytes, s_->height}));
+  std::vector<TPart> done(static_cast<size_t>(parts));
+  std::vector<std::thread> running;
+  for (int k = 0; k < parts; ++k) {
+    const int first = int(qint64(s_->height) * k / parts), end = int(qint64(s_->height) * (k + 1) / parts);
+    const auto run = [&, k, first, end] {
+      DeflatePart(done[size_t(k)], s_->width, first, end - first, k == parts - 1, rowsOf);
+    };
+    if (k == parts - 1)
+      run(); // the last on this thread
+    else
+      running.emplace_back(run);
+  }
+  for (std::thread &t : running)
+    t.join();
+  // One zlib stream: its header (deflate, a window of 32 KiB, the default level), the parts, the
+  // check value of all bytes.
+  std::vector<uchar> stream{0x78, 0x9C};
+  uLong adler = 1;
+  for (const TPart &p : done) {
+    s_->ok = s_->ok && p.ok;
+    stream.insert(stream.end(), p.data.begin(), p.data.end());
+    adler = adler32_combine(adler, p.adler, z_off_t(p.bytes));
+  }
+  for (int shift = 24; shift >= 0; shift -= 8)
+    stream.push_back(uchar(adler >> shift));
+  for (size_t at = 0; at < stream.size() && s_->ok; at += kChunkBytes)
+    s_->chunk("IDAT", reinterpret_cast<const char *>(stream.data() + at),
+              qsizetype(std::min<size_t>(kChunkBytes, stream.size() - at)));
+  s_->rows = s_->height;
+  s_->allAtOnce = true;
+}
+
 bool TPngRows::Finish() {
   if (!s_->ok || s_->rows != s_->height)
     return false;
-  s_->deflateIn(nullptr, 0, Z_FINISH);
-  const qsizetype left = kChunkBytes - s_->z.avail_out;
-  if (left > 0)
-    s_->chunk("IDAT", s_->out.constData(), left);
+  if (!s_->allAtOnce) {
+    s_->deflateIn(nullptr, 0, Z_FINISH);
+    const qsizetype left = kChunkBytes - s_->z.avail_out;
+    if (left > 0)
+      s_->chunk("IDAT", s_->out.constData(), left);
+  }
   s_->chunk("IEND", nullptr, 0);
   return s_->ok;
 }

@@ -4,6 +4,7 @@
 // unfiltered and deflated as it comes, as QImageWriter writes an 8-bit palette image.
 #include <QList>
 #include <QRgb>
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -17,6 +18,13 @@ public:
   TPngRows &operator=(const TPngRows &) = delete;
   // The next row: width palette indices.
   void Row(const uchar *indices);
+  // Gives a part's rows in their order to put: rows [first, first + count) of the picture.
+  using TPartRows = std::function<void(int first, int count, const std::function<void(const uchar *indices)> &put)>;
+  // Every row at once, in parts deflated side by side on up to threads threads, each part's rows
+  // asked of rowsOf on its own thread (so rowsOf reads only what no one changes meanwhile). The
+  // data is one stream as the rows one by one give it, but for where the deflater's blocks end.
+  // Only before any Row.
+  void AllRows(const TPartRows &rowsOf, int threads);
   // After the last row: the end of the data and the end chunk. False when a write failed or
   // fewer rows came than the height.
   bool Finish();

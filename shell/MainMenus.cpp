@@ -59,34 +59,7 @@ QMenu *Menu(QWidget *owner, QMenu *parentMenu, QMenuBar *bar, const char *name, 
 }
 } // namespace
 
-namespace {
-
-// The menu items and tool buttons the main window offers the document kinds to fill.
-constexpr TCommand KindCommands[] = {
-    TCommand::Indent,
-    TCommand::Unindent,
-    TCommand::CommentOnOff,
-    TCommand::StructuredIndent,
-    TCommand::CopyRTF,
-    TCommand::CopyRtfNumbered,
-    TCommand::CopyHTML,
-    TCommand::CopyHTMLAsText,
-    TCommand::CopyNumbered,
-    TCommand::NewUML,
-    TCommand::NewUMLClass,
-    TCommand::NewClass,
-    TCommand::ClassOpen,
-    TCommand::ClassEditor,
-    TCommand::NewComment,
-    TCommand::NewLayout,
-    TCommand::Refresh,
-    TCommand::DiagramFromOpenFiles,
-    TCommand::DiagramFromFolder,
-    TCommand::CreateSequencediagram,
-    TCommand::SaveAsPicture,
-};
-
-} // namespace
+namespace {} // namespace
 
 void TMainMenus::Create() {
   CreateMenus();
@@ -102,31 +75,54 @@ void TMainMenus::MapCommands() {
       {TCommand::Cut, MICut},
       {TCommand::Copy, MICopy},
       {TCommand::CopyNormal, MICopyNormal},
-      {TCommand::CopyRTF, MICopyRTF},
-      {TCommand::CopyRtfNumbered, MICopyRtfNumbered},
-      {TCommand::CopyHTML, MICopyHTML},
-      {TCommand::CopyHTMLAsText, MICopyHTMLAsText},
-      {TCommand::CopyNumbered, MICopyNumbered},
       {TCommand::Paste, MIPaste},
-      {TCommand::Indent, MIIndent},
-      {TCommand::Unindent, MIUnindent},
-      {TCommand::CommentOnOff, MICommentOnOff},
-      {TCommand::StructuredIndent, MIStructuredIndent},
       {TCommand::SaveAs, MISaveAs},
       {TCommand::Font, MIFont},
-      {TCommand::NewUML, MINewUML},
-      {TCommand::NewUMLClass, MINewUMLClass},
-      {TCommand::NewClass, MINewClass, TBClass},
-      {TCommand::ClassOpen, MIClassOpen},
-      {TCommand::ClassEditor, MIClassEditor},
-      {TCommand::NewComment, MINewComment},
-      {TCommand::NewLayout, MINewLayout},
-      {TCommand::Refresh, MIRefresh},
-      {TCommand::DiagramFromOpenFiles, MIDiagramFromOpenFiles, TBDiagramFromOpenFiles},
-      {TCommand::DiagramFromFolder, MIDiagramFromFolder},
-      {TCommand::CreateSequencediagram, MIUMLCreateSequencediagram},
-      {TCommand::SaveAsPicture, MISaveAsPicture},
   };
+  for (const TKindItems &k : kindItems_)
+    commands_.append({k.Id, k.Item, k.Button});
+}
+
+void TMainMenus::AddKindItems(QMenu *Menu) {
+  for (const TDocumentKind &kind : DocumentKinds().All())
+    for (const TKindCommand &c : kind.Commands)
+      if (!c.Entry.Name.isEmpty() && c.Entry.Menu == Menu->objectName()) {
+        const QByteArray name = c.Entry.Name.toLatin1();
+        const QByteArray shortcut = c.Entry.Shortcut.toUtf8();
+        QAction *a =
+            Item(&J, Menu, name.constData(), c.Entry.Caption, shortcut.isEmpty() ? nullptr : shortcut.constData());
+        if (c.Entry.Hidden)
+          a->setVisible(false);
+        kindItems_.append({c.Id, a, nullptr, c.Entry.Image, std::nullopt});
+      }
+}
+
+void TMainMenus::AddKindMenus(QMenuBar *Bar) {
+  for (const TDocumentKind &kind : DocumentKinds().All())
+    for (const TKindMenu &m : kind.Menus) {
+      const QByteArray name = m.Name.toLatin1();
+      AddKindItems(Menu(&J, nullptr, Bar, name.constData(), m.Caption));
+    }
+}
+
+void TMainMenus::AddKindButtons(const QString &After,
+                                const std::function<QAction *(const char *, const QString &)> &Button) {
+  for (const TDocumentKind &kind : DocumentKinds().All())
+    for (const TKindCommand &c : kind.Commands)
+      if (!c.Button.Name.isEmpty() && c.Button.After == After) {
+        const QByteArray name = c.Button.Name.toLatin1();
+        QAction *b = Button(name.constData(), c.Button.Hint);
+        bool found = false;
+        for (TKindItems &k : kindItems_)
+          if (k.Id == c.Id && !k.Button) {
+            k.Button = b;
+            k.ButtonImage = c.Button.Image;
+            found = true;
+            break;
+          }
+        if (!found)
+          kindItems_.append({c.Id, nullptr, b, std::nullopt, c.Button.Image});
+      }
 }
 
 bool TMainMenus::Release() {
@@ -145,7 +141,7 @@ void TMainMenus::CreateMenus() {
   MINewText = Item(&J, MINew, "MINewText", QStringLiteral("&Text"));
   MINewHtml = Item(&J, MINew, "MINewHtml", QStringLiteral("&Html"));
   MINew->addSeparator();
-  MINewClass = Item(&J, MINew, "MINewClass", QStringLiteral("&Klasse"));
+  AddKindItems(MINew);
   MINewStructogram = Item(&J, MINew, "MINewStructogram", QStringLiteral("&Struktogramm"));
   MINewSequencediagram = Item(&J, MINew, "MINewSequencediagram", QStringLiteral("S&equenzdiagramm"));
   MIOpen = Item(&J, MIFile, "MIOpen", QStringLiteral("Ö&ffnen..."), "Strg+O");
@@ -169,11 +165,7 @@ void TMainMenus::CreateMenus() {
   MICopyMenu = Menu(&J, MIEdit, bar, "MICopy", QStringLiteral("&Kopieren"));
   MICopy = MICopyMenu->menuAction();
   MICopyNormal = Item(&J, MICopyMenu, "MICopyNormal", QStringLiteral("&Normal"), "Strg+C");
-  MICopyRTF = Item(&J, MICopyMenu, "MICopyRTF", QStringLiteral("&RTF"), "Strg+Alt+C");
-  MICopyRtfNumbered = Item(&J, MICopyMenu, "MICopyRtfNumbered", QStringLiteral("RTF n&ummeriert"));
-  MICopyHTML = Item(&J, MICopyMenu, "MICopyHTML", QStringLiteral("&HTML"));
-  MICopyHTMLAsText = Item(&J, MICopyMenu, "MICopyHTMLAsText", QStringLiteral("HTML als &Text"));
-  MICopyNumbered = Item(&J, MICopyMenu, "MICopyNumbered", QStringLiteral("Nu&mmeriert"));
+  AddKindItems(MICopyMenu);
   MIPaste = Item(&J, MIEdit, "MIPaste", QStringLiteral("&Einfügen"), "Strg+V");
   MIEdit->addSeparator();
   MISearch = Item(&J, MIEdit, "MISearch", QStringLiteral("&Suchen"), "Strg+F");
@@ -181,32 +173,15 @@ void TMainMenus::CreateMenus() {
   MIReplace = Item(&J, MIEdit, "MIReplace", QStringLiteral("Erset&zen"), "Strg+R");
   MISearchInFiles = Item(&J, MIEdit, "MISearchInFiles", QStringLiteral("&In Dateien ..."));
   MIEdit->addSeparator();
-  MIUnindent = Item(&J, MIEdit, "MIUnindent", QStringLiteral("Ausr&ücken"));
-  MIIndent = Item(&J, MIEdit, "MIIndent", QStringLiteral("Ei&nrücken"));
-  MIStructuredIndent = Item(&J, MIEdit, "MIStructuredIndent", QStringLiteral("Strukturiert einrü&cken"), "Strg+Alt+I");
-  MIStructuredIndent->setVisible(false);
-  MICommentOnOff = Item(&J, MIEdit, "MICommentOnOff", QStringLiteral("Ein-/Auskommen&tieren"), "Strg+K");
+  AddKindItems(MIEdit);
   MIEdit->addSeparator();
   MIGotoLine = Item(&J, MIEdit, "MIGotoLine", QStringLiteral("&Gehe zur Zeile"), "Strg+G");
   MIUnicode = Item(&J, MIEdit, "MIUnicode", QStringLiteral("Unic&ode einfügen"));
-  // These three are set when the window is created rather than with the form.
+  // Set when the window is created rather than with the form.
   MIRedo->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+Z")));
-  MIUnindent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+U")));
-  MIIndent->setShortcut(ShellConfig::ShortCut(QStringLiteral("Strg+Umsch+I")));
 
-  MIUML = Menu(&J, nullptr, bar, "MIUML", QStringLiteral("&UML"));
-  MINewUML = Item(&J, MIUML, "MINewUML", QStringLiteral("&Neu"));
-  MINewUMLClass = Item(&J, MIUML, "MINewUMLClass", QStringLiteral("Neue &Klasse"));
-  MIClassOpen = Item(&J, MIUML, "MIClassOpen", QStringLiteral("Klasse ö&ffnen"));
-  MIClassEditor = Item(&J, MIUML, "MIClassEditor", QStringLiteral("Klasse &bearbeiten"));
-  MINewComment = Item(&J, MIUML, "MINewComment", QStringLiteral("Neuer K&ommentar"));
-  MINewLayout = Item(&J, MIUML, "MINewLayout", QStringLiteral("Neu &layouten"));
-  MIRefresh = Item(&J, MIUML, "MIRefresh", QStringLiteral("&Aktualisieren"));
-  MIDiagramFromOpenFiles = Item(&J, MIUML, "MIDiagramFromOpenFiles", QStringLiteral("&Diagramm aus Dateien"));
-  MIDiagramFromFolder = Item(&J, MIUML, "MIDiagramFromFolder", QStringLiteral("Diagramm aus O&rdner..."));
-  MIUMLCreateSequencediagram =
-      Item(&J, MIUML, "MIUMLCreateSequencediagram", QStringLiteral("&Erzeuge Sequenzdiagramm"));
-  MISaveAsPicture = Item(&J, MIUML, "MISaveAsPicture", QStringLiteral("Als Bild &speichern..."));
+  // The menus of the document kinds stand between the Edit menu and the tools.
+  AddKindMenus(bar);
 
   MITools = Menu(&J, nullptr, bar, "MITools", QStringLiteral("&Tools"));
   MICompare = Item(&J, MITools, "MICompare", QStringLiteral("&Textvergleich"));
@@ -297,6 +272,14 @@ void TMainMenus::CreateToolBar() {
     a->setObjectName(QString::fromLatin1(name));
     a->setText(hint); // also the tool tip, so translating the text translates the hint
     MainToolBar->addAction(a);
+    // The kinds' buttons that follow it.
+    AddKindButtons(QString::fromLatin1(name), [this](const char *kindName, const QString &kindHint) {
+      auto *b = new QAction(&J);
+      b->setObjectName(QString::fromLatin1(kindName));
+      b->setText(kindHint);
+      MainToolBar->addAction(b);
+      return b;
+    });
     return a;
   };
   TBOpen = button("TBOpen", QStringLiteral("Öffnen"));
@@ -305,10 +288,8 @@ void TMainMenus::CreateToolBar() {
   TBRedo = button("TBRedo", QStringLiteral("Widerrufen"));
   TBUndo = button("TBUndo", QStringLiteral("Rückgängig"));
   TBFont = button("TBFont", QStringLiteral("Schrift größer (linke Maustaste) oder kleiner (rechte)"));
-  TBDiagramFromOpenFiles = button("TBDiagramFromOpenFiles", QStringLiteral("Diagramm aus geöffneten Dateien"));
   TBMessages = button("TBMessages", QStringLiteral("Meldungen ein/aus"));
   TBNew = button("TBNew", QStringLiteral("Neue Pascal-Datei"));
-  TBClass = button("TBClass", QStringLiteral("Neue Klasse"));
   TBStructogram = button("TBStructogram", QStringLiteral("Neues Struktogramm"));
   TBSequence = button("TBSequence", QStringLiteral("Neues Sequenzdiagramm"));
   if (QWidget *w = MainToolBar->widgetForAction(TBFont))
@@ -330,36 +311,23 @@ void TMainMenus::ApplyImages(bool dark) {
   const struct {
     QAction *a;
     TImage image;
-  } images[] = {{TBOpen, TImage::Open},
-                {TBSave, TImage::Save},
-                {TBSaveAll, TImage::SaveAll},
-                {TBRedo, TImage::Redo},
-                {TBUndo, TImage::Undo},
-                {TBFont, TImage::Font},
-                {TBDiagramFromOpenFiles, TImage::DiagramFromOpenFiles},
-                {TBMessages, TImage::Messages},
-                {TBNew, TImage::New},
-                {TBClass, TImage::Class},
-                {TBStructogram, TImage::Structogram},
-                {TBSequence, TImage::Sequence},
-                {MIOpen, TImage::Open},
-                {MISave, TImage::Save},
-                {MIPrint, TImage::Print},
-                {MIUndo, TImage::Undo},
-                {MIRedo, TImage::Redo},
-                {MICut, TImage::Cut},
-                {MICopyNormal, TImage::Copy},
-                {MIPaste, TImage::Paste},
-                {MISearch, TImage::Search},
-                {MIIndent, TImage::Indent},
-                {MIUnindent, TImage::Unindent},
-                {MICommentOnOff, TImage::Comment},
-                {MIFont, TImage::Font},
-                {MIConfiguration, TImage::Configuration},
+  } images[] = {{TBOpen, TImage::Open},         {TBSave, TImage::Save},       {TBSaveAll, TImage::SaveAll},
+                {TBRedo, TImage::Redo},         {TBUndo, TImage::Undo},       {TBFont, TImage::Font},
+                {TBMessages, TImage::Messages}, {TBNew, TImage::New},         {TBStructogram, TImage::Structogram},
+                {TBSequence, TImage::Sequence}, {MIOpen, TImage::Open},       {MISave, TImage::Save},
+                {MIPrint, TImage::Print},       {MIUndo, TImage::Undo},       {MIRedo, TImage::Redo},
+                {MICut, TImage::Cut},           {MICopyNormal, TImage::Copy}, {MIPaste, TImage::Paste},
+                {MISearch, TImage::Search},     {MIFont, TImage::Font},       {MIConfiguration, TImage::Configuration},
                 {MIAbout, TImage::Help}};
   for (const auto &i : images)
     if (i.a)
       i.a->setIcon(DMImages->Icon(i.image, dark));
+  for (const TKindItems &k : kindItems_) {
+    if (k.Item && k.ItemImage)
+      k.Item->setIcon(DMImages->Icon(*k.ItemImage, dark));
+    if (k.Button && k.ButtonImage)
+      k.Button->setIcon(DMImages->Icon(*k.ButtonImage, dark));
+  }
 }
 
 void TMainMenus::Follow(const TMenuState &State) {
@@ -397,9 +365,9 @@ void TMainMenus::Follow(const TMenuState &State) {
 }
 
 void TMainMenus::ConnectKindCommands() {
-  for (const TCommand c : KindCommands) {
-    const TCommandItems *items = ItemsOf(c);
-    for (QAction *a : {items->Item, items->Button})
+  for (const TKindItems &k : kindItems_) {
+    const TCommand c = k.Id;
+    for (QAction *a : {k.Item, k.Button})
       if (a)
         QObject::connect(a, &QAction::triggered, &J, [c] { DocumentKinds().RunCommand(c); });
   }
@@ -410,12 +378,11 @@ void TMainMenus::UpdateKindCommands() {
     if (a && a->isEnabled() != on)
       a->setEnabled(on);
   };
-  for (const TCommand c : KindCommands)
-    if (const TKindCommand *k = DocumentKinds().Command(c); k && k->Enabled) {
-      const bool on = k->Enabled();
-      const TCommandItems *items = ItemsOf(c);
-      set(items->Item, on);
-      set(items->Button, on);
+  for (const TKindItems &k : kindItems_)
+    if (const TKindCommand *c = DocumentKinds().Command(k.Id); c && c->Enabled) {
+      const bool on = c->Enabled();
+      set(k.Item, on);
+      set(k.Button, on);
     }
 }
 

@@ -6,12 +6,17 @@
 #include "document/TCommand.h"
 
 #include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QMainWindow;
 class QMenu;
+class QMenuBar;
 class QToolBar;
 class TFJava;
+enum class TImage;
 
 // What the menus follow: the active document or tool window, and the documents of the tabs.
 struct TMenuState {
@@ -52,19 +57,13 @@ public:
   QString CommandShortcutText(TCommand Command) const;
 
   QMenu *MIFile = nullptr, *MINew = nullptr, *MIReopen = nullptr, *MIEdit = nullptr, *MICopyMenu = nullptr,
-        *MIUML = nullptr, *MITools = nullptr, *MIWindow = nullptr, *MIHelp = nullptr;
-  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr, *MINewClass = nullptr,
-          *MINewStructogram = nullptr, *MINewSequencediagram = nullptr, *MIOpen = nullptr, *MISave = nullptr,
-          *MISaveAs = nullptr, *MIClose = nullptr, *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr,
-          *MIExit = nullptr;
+        *MITools = nullptr, *MIWindow = nullptr, *MIHelp = nullptr;
+  QAction *MINewPascal = nullptr, *MINewText = nullptr, *MINewHtml = nullptr, *MINewStructogram = nullptr,
+          *MINewSequencediagram = nullptr, *MIOpen = nullptr, *MISave = nullptr, *MISaveAs = nullptr,
+          *MIClose = nullptr, *MIExport = nullptr, *MIPrint = nullptr, *MIPrintSetup = nullptr, *MIExit = nullptr;
   QAction *MIUndo = nullptr, *MIRedo = nullptr, *MICut = nullptr, *MICopy = nullptr, *MICopyNormal = nullptr,
-          *MICopyRTF = nullptr, *MICopyRtfNumbered = nullptr, *MICopyHTML = nullptr, *MICopyHTMLAsText = nullptr,
-          *MICopyNumbered = nullptr, *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr,
-          *MIReplace = nullptr, *MISearchInFiles = nullptr, *MIUnindent = nullptr, *MIIndent = nullptr,
-          *MIStructuredIndent = nullptr, *MICommentOnOff = nullptr, *MIGotoLine = nullptr, *MIUnicode = nullptr;
-  QAction *MINewUML = nullptr, *MINewUMLClass = nullptr, *MIClassOpen = nullptr, *MIClassEditor = nullptr,
-          *MINewComment = nullptr, *MINewLayout = nullptr, *MIRefresh = nullptr, *MIDiagramFromOpenFiles = nullptr,
-          *MIDiagramFromFolder = nullptr, *MIUMLCreateSequencediagram = nullptr, *MISaveAsPicture = nullptr;
+          *MIPaste = nullptr, *MISearch = nullptr, *MISearchAgain = nullptr, *MIReplace = nullptr,
+          *MISearchInFiles = nullptr, *MIGotoLine = nullptr, *MIUnicode = nullptr;
   QAction *MICompare = nullptr;
   QAction *MIMessages = nullptr, *MIFileStructure = nullptr, *MIExplorer = nullptr, *MIFont = nullptr,
           *MIConfiguration = nullptr, *MIMaximized = nullptr, *MICascade = nullptr, *MITileVertical = nullptr,
@@ -72,8 +71,7 @@ public:
   QAction *MIWebsite = nullptr, *MIUpdate = nullptr, *MIAbout = nullptr;
   QToolBar *MainToolBar = nullptr;
   QAction *TBOpen = nullptr, *TBSave = nullptr, *TBSaveAll = nullptr, *TBRedo = nullptr, *TBUndo = nullptr,
-          *TBFont = nullptr, *TBDiagramFromOpenFiles = nullptr, *TBMessages = nullptr, *TBNew = nullptr,
-          *TBClass = nullptr, *TBStructogram = nullptr, *TBSequence = nullptr;
+          *TBFont = nullptr, *TBMessages = nullptr, *TBNew = nullptr, *TBStructogram = nullptr, *TBSequence = nullptr;
 
 private:
   TFJava &J;
@@ -90,6 +88,21 @@ private:
     QAction *Button = nullptr;
   };
   QList<TCommandItems> commands_;
+  // The items and buttons the kinds' commands put into the menus and the tool bar.
+  struct TKindItems {
+    TCommand Id;
+    QAction *Item = nullptr;
+    QAction *Button = nullptr;
+    std::optional<TImage> ItemImage, ButtonImage;
+  };
+  QList<TKindItems> kindItems_;
+  // The kinds' items of the menu, at the place the main window keeps for them, in the order of
+  // the kinds and their commands.
+  void AddKindItems(QMenu *Menu);
+  // The kinds' menus with their items.
+  void AddKindMenus(QMenuBar *Bar);
+  // The kinds' tool buttons after the button After, made by Button.
+  void AddKindButtons(const QString &After, const std::function<QAction *(const char *, const QString &)> &Button);
   const TCommandItems *ItemsOf(TCommand Command) const;
   void MapCommands();
 };

@@ -1,17 +1,12 @@
 #include "shell/ProgramKinds.h"
 
-#include "compare/TFTextDiff.h"
-#include "editor/TFEditForm.h"
-#include "explorer/TFExplorer.h"
-#include "sequence/TFSequenceForm.h"
-#include "structogram/TFStructogram.h"
-#include "uml/TFUMLForm.h"
+// The kinds of Folders.txt, one VEL_KIND(its registration) a line, in the list's order.
+#define VEL_KIND(Register) void Register();
+#include "ProgramKindsList.inc"
+#undef VEL_KIND
 
 void RegisterDocumentKinds() {
-  RegisterEditorKind();
-  RegisterUMLKind();
-  RegisterTextDiffKind();
-  RegisterExplorerKind();
-  RegisterStructogramKind();
-  RegisterSequenceKind();
+#define VEL_KIND(Register) Register();
+#include "ProgramKindsList.inc"
+#undef VEL_KIND
 }

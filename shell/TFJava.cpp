@@ -8,6 +8,7 @@
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditSearch.h"
+#include "kivmodel/Model/TImportIntegrator.h"
 #include "platform/FileNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
@@ -53,6 +54,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <optional>
 
 TFJava *FJava = nullptr;
 
@@ -294,6 +296,8 @@ void TFJava::TimerTimer() {
 
 void TFJava::OpenFiles() {
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &TFJava::UpdateMenuItems, Qt::UniqueConnection);
+  // What the documents' sources say of themselves comes over the painted window, not before it.
+  std::optional<THeldImportMessages> sourceMessages(std::in_place);
   QString current;
   // The nesting lock: each document's own lock inside it then neither redraws nor walks the
   // window's widgets when it ends, only this one does, once.
@@ -352,6 +356,8 @@ void TFJava::OpenFiles() {
   if (ActiveTDIChild)
     ActiveTDIChild->FocusText();
   EnableUpdateMenuItems();
+  repaint();
+  sourceMessages.reset();
   for (const QString &name : UnnamedCommandLineFiles)
     MessageDlg(FileNames::Refusal(name), TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
   if (FUpdate)

@@ -1,7 +1,7 @@
 // The floors of the source tree: every #include of every source file, and every link of every
 // target of the CMake lists, runs down the floors or along one of the few arrows between folders
-// of one floor, never up. A new folder takes its place in the table below (a subfolder of a
-// listed folder belongs to it).
+// of one floor, never up. The floors are Folders.txt's, which the build reads too: a new folder
+// is a line there (a subfolder of a listed folder belongs to it).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,48 +16,37 @@
 namespace {
 
 struct TFloor {
-  const char *folder;
+  QString folder;
   int floor;
+  QStringList marks; // "build", "tests", "kind=..."
 };
 
-// Bottom up. A folder may include its own folder and every folder on a lower floor.
-const TFloor Floors[] = {
-    {"platform", 0},
-    {"platform/widgets", 0},
-    {"platform/wmf", 0},
-    {"util", 1},
-    {"util/widgets", 1},
-    {"config/store", 2},
-    {"kivmodel/Model", 2},
-    {"zip", 2},
-    // The update check's headless parts, which setup's helper checks releases with as well.
-    {"update", 2},
-    {"parsers", 3},
-    // The document floor and the configuration; the headless cores of the document kinds.
-    {"document", 4},
-    {"config", 4},
-    {"editor/core", 4},
-    {"structogram/core", 4},
-    {"sequence/core", 4},
-    {"compare/core", 4},
-    // The diagram components, and the class editor's headless rewrites beside them.
-    {"kivmodel/Components", 5},
-    {"uml/core", 5},
-    // The document kinds: they reach each other only through the document host.
-    {"editor", 6},
-    {"uml", 6},
-    {"structogram", 6},
-    {"sequence", 6},
-    {"compare", 6},
-    {"explorer", 6},
-    {"shell/log", 8},
-    // The main window on top, beside the fuzz targets of the libraries below it.
-    {"shell", 9},
-    {"fuzz", 9},
-    // The benchmarks measure the program's start too, so they stand above the main window.
-    {"setup", 10},
-    {"bench", 10},
-};
+QString SourceRoot();
+
+// The rows of Folders.txt, bottom up. A folder may include its own folder and every folder on a
+// lower floor.
+QList<TFloor> ReadFloors() {
+  QList<TFloor> rows;
+  QFile f(SourceRoot() + QStringLiteral("/Folders.txt"));
+  if (!f.open(QIODevice::ReadOnly))
+    return rows;
+  static const QRegularExpression blanks(QStringLiteral(R"(\s+)"));
+  while (!f.atEnd()) {
+    const QString line = QString::fromUtf8(f.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(u'#'))
+      continue;
+    QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
+    bool ok = false;
+    const int floor = fields.size() >= 2 ? fields[1].toInt(&ok) : -1;
+    rows.append({fields[0], ok ? floor : -1, fields.mid(2)});
+  }
+  return rows;
+}
+
+const QList<TFloor> &Floors() {
+  static const QList<TFloor> rows = ReadFloors();
+  return rows;
+}
 
 struct TArrow {
   const char *from, *to;
@@ -75,8 +64,8 @@ const TArrow Arrows[] = {
 // The folders the tree walk reads: the first parts of the listed folders, and tests/.
 QStringList TopFolders() {
   QStringList tops{QStringLiteral("tests")};
-  for (const TFloor &row : Floors)
-    if (const QString top = QString::fromLatin1(row.folder).section(u'/', 0, 0); !tops.contains(top))
+  for (const TFloor &row : Floors())
+    if (const QString top = row.folder.section(u'/', 0, 0); !tops.contains(top))
       tops << top;
   return tops;
 }
@@ -87,8 +76,8 @@ QString SourceRoot() { return QDir::cleanPath(QStringLiteral(VEL_FIXTURES "/../.
 QString ListedFolder(const QString &folder) {
   QString f = folder;
   while (!f.isEmpty()) {
-    for (const TFloor &row : Floors)
-      if (f == QLatin1String(row.folder))
+    for (const TFloor &row : Floors())
+      if (f == row.folder)
         return f;
     const int slash = f.lastIndexOf(u'/');
     f = slash < 0 ? QString() : f.left(slash);
@@ -97,8 +86,8 @@ QString ListedFolder(const QString &folder) {
 }
 
 int FloorOf(const QString &listed) {
-  for (const TFloor &row : Floors)
-    if (listed == QLatin1String(row.folder))
+  for (const TFloor &row : Floors())
+    if (listed == row.folder)
       return row.floor;
   return -1;
 }
@@ -123,7 +112,7 @@ TPlace PlaceOf(const QString &folder) {
 bool IncludeAllowed(const QString &From, const QString &To, QString &Why) {
   const TPlace from = PlaceOf(From), to = PlaceOf(To);
   if (from.listed.isEmpty() || to.listed.isEmpty()) {
-    Why = QStringLiteral("folder %1 has no floor in tests/ArchitectureTest.cpp").arg(from.listed.isEmpty() ? From : To);
+    Why = QStringLiteral("folder %1 has no floor in Folders.txt").arg(from.listed.isEmpty() ? From : To);
     return false;
   }
   if (to.test && !from.test) {
@@ -258,24 +247,42 @@ TEST(Architecture, EveryLinkRunsDownTheFloors) {
   EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
 }
 
-TEST(Architecture, EveryFolderHasOneFloor) {
+TEST(Architecture, EveryFolderHasOneFloorBottomUp) {
+  ASSERT_FALSE(Floors().isEmpty());
   QStringList seen;
-  for (const TFloor &row : Floors) {
-    EXPECT_FALSE(seen.contains(QLatin1String(row.folder))) << row.folder;
-    seen << QLatin1String(row.folder);
+  int below = 0;
+  for (const TFloor &row : Floors()) {
+    EXPECT_FALSE(seen.contains(row.folder)) << row.folder.toStdString();
+    EXPECT_GE(row.floor, below) << row.folder.toStdString();
+    seen << row.folder;
+    below = qMax(below, row.floor);
   }
 }
 
+// What the list says the build makes stands in the tree: a folder the top level adds has its
+// CMakeLists.txt, a folder with tests its tests/<folder>/CMakeLists.txt, and every folder with a
+// CMakeLists.txt of its own has a floor.
 TEST(Architecture, EveryFolderOfTheBuildHasAFloor) {
-  QFile cmake(SourceRoot() + QStringLiteral("/CMakeLists.txt"));
-  ASSERT_TRUE(cmake.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(cmake.readAll());
-  const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(foreach\(dir\s+([^)]*)\))")).match(text);
-  ASSERT_TRUE(m.hasMatch());
-  const QStringList folders = m.captured(1).split(QRegularExpression(QStringLiteral(R"(\s+)")), Qt::SkipEmptyParts);
-  ASSERT_FALSE(folders.isEmpty());
-  for (const QString &folder : folders)
-    EXPECT_EQ(ListedFolder(folder), folder) << folder.toStdString();
+  const QString root = SourceRoot();
+  for (const TFloor &row : Floors()) {
+    if (row.marks.contains(QStringLiteral("build"))) {
+      EXPECT_TRUE(QFileInfo(root + u'/' + row.folder + QStringLiteral("/CMakeLists.txt")).isFile())
+          << row.folder.toStdString();
+    }
+    if (row.marks.contains(QStringLiteral("tests"))) {
+      EXPECT_TRUE(QFileInfo(root + QStringLiteral("/tests/") + row.folder + QStringLiteral("/CMakeLists.txt")).isFile())
+          << row.folder.toStdString();
+    }
+  }
+  for (const QString &top : TopFolders()) {
+    if (top == QLatin1String("tests"))
+      continue;
+    QDirIterator it(root + u'/' + top, {QStringLiteral("CMakeLists.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString folder = QDir(root).relativeFilePath(QFileInfo(it.next()).path());
+      EXPECT_FALSE(ListedFolder(folder).isEmpty()) << folder.toStdString();
+    }
+  }
 }
 
 // Vector instructions stand in the scan module alone: a caller that needs a scan of its own

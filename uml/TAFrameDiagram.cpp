@@ -1,4 +1,5 @@
 #include "uml/TAFrameDiagram.h"
+#include "uml/UMLCommandIds.h"
 
 #include "kivmodel/Components/DiagramStyle.h"
 #include "kivmodel/Model/TAbstractPackage.h"
@@ -305,7 +306,7 @@ void TAFrameDiagram::CreateMenus() {
                               [this] { MIWindowPopupRefreshClick(); });
   MIWindowPopupCreateSequencediagram =
       Item(this, m, QStringLiteral("MIWindowPopupCreateSequencediagram"), QStringLiteral("Erzeuge Sequenzdiagramm"), 0,
-           -1, [] { DocumentHost()->TriggerCommand(TCommand::CreateSequencediagram); });
+           -1, [] { DocumentHost()->TriggerCommand(UMLCommand::CreateSequencediagram); });
   DisplaySubmenus(this, m, QStringLiteral("MIWindowPopup"), QStringLiteral("Attribute und Methoden"), 0,
                   {&MIWindowPopupDisplay,
                    MIWindowPopupDisplayN,

@@ -24,6 +24,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -120,6 +122,24 @@ QFont TDiagramIntegrator::GetFont() { return FFont; }
 
 namespace {
 
+// The end of the run of one colour that begins at x: a diagram is mostly long runs, looked at two
+// pixels a step.
+int RunEnd(const QRgb *line, int x, int width) {
+  const QRgb c = line[x];
+  const quint64 pair = quint64(c) << 32 | c;
+  int end = x + 1;
+  for (; end + 4 <= width; end += 4) {
+    quint64 a, b;
+    std::memcpy(&a, line + end, sizeof a);
+    std::memcpy(&b, line + end + 2, sizeof b);
+    if ((a ^ pair) | (b ^ pair))
+      break;
+  }
+  while (end < width && line[end] == c)
+    ++end;
+  return end;
+}
+
 // The colours of a picture counted band by band, and the palette of 8 bits made of them with no
 // dithering: a picture of at most 256 colours keeps them all; otherwise its 256 most frequent ones
 // are kept exactly and every other colour takes the nearest of them, so plain areas stay plain.
@@ -133,11 +153,8 @@ public:
     for (int y = from; y < from + rows; ++y) {
       const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
       for (int x = 0; x < width;) {
-        const QRgb c = line[x];
-        int end = x + 1;
-        while (end < width && line[end] == c)
-          ++end;
-        counts_[c] += end - x;
+        const int end = RunEnd(line, x, width);
+        counts_[line[x]] += end - x;
         x = end;
       }
     }
@@ -206,56 +223,86 @@ public:
   static constexpr qint64 MaxRuns = qint64(8) << 20;
   explicit TRunRows(qint64 maxRuns) : maxRuns_(maxRuns < 0 ? MaxRuns : maxRuns), full_(maxRuns == 0) {}
   bool Full() const { return full_; }
-  // Takes rows [0, rows) of an RGB32 band.
+  // Takes rows [0, rows) of an RGB32 band and counts their colours. When it gives up on the way,
+  // the counts are those of the bands taken whole before.
   void Take(const QImage &band, int rows) {
     const int width = band.width();
+    const std::vector<qint64> before = pixels_;
     for (int y = 0; y < rows && !full_; ++y) {
+      rowStarts_.push_back(count_);
       const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
       for (int x = 0; x < width && !full_;) {
         const QRgb c = line[x];
-        int end = x + 1;
-        while (end < width && line[end] == c)
-          ++end;
-        auto it = ids_.constFind(c);
-        if (it == ids_.constEnd()) {
-          if (colours_.size() == 256) {
-            full_ = true;
-            break;
+        const int end = RunEnd(line, x, width);
+        // Text takes turns between two or three colours: the last ones met are known without a lookup.
+        int id = c == lastColour_ ? lastId_ : c == otherColour_ ? otherId_ : -1;
+        if (id < 0) {
+          auto it = ids_.constFind(c);
+          if (it == ids_.constEnd()) {
+            if (colours_.size() == 256) {
+              full_ = true;
+              break;
+            }
+            it = ids_.insert(c, quint16(colours_.size()));
+            colours_.append(c);
+            pixels_.push_back(0);
           }
-          it = ids_.insert(c, quint16(colours_.size()));
-          colours_.append(c);
-          pixels_.push_back(0);
+          id = *it;
         }
-        pixels_[*it] += end - x;
+        if (c != lastColour_) {
+          otherColour_ = lastColour_;
+          otherId_ = lastId_;
+          lastColour_ = c;
+          lastId_ = id;
+        }
+        pixels_[size_t(id)] += end - x;
         for (int left = end - x; left > 0; left -= 256)
-          push(quint16(*it << 8 | (std::min(left, 256) - 1)));
+          push(quint16(id << 8 | (std::min(left, 256) - 1)));
         x = end;
       }
       full_ = full_ || count_ > maxRuns_;
     }
-    if (full_)
+    if (full_) {
       chunks_ = {};
+      rowStarts_ = {};
+      pixels_ = before;
+      pixels_.resize(std::min(pixels_.size(), size_t(colours_.size())));
+    }
   }
-  // Writes the rows with the colours' palette entries.
+  // Adds the colours counted to the picture's.
+  void CountInto(TPictureColours &colours) const {
+    for (size_t i = 0; i < pixels_.size(); ++i)
+      colours.Add(colours_[qsizetype(i)], pixels_[i]);
+  }
+  // Writes the rows with the colours' palette entries, in parts side by side.
   void Write(TPictureColours &colours, TPngRows &png, int width) const {
-    std::vector<uchar> entry(static_cast<size_t>(colours_.size())), row(static_cast<size_t>(width));
+    std::vector<uchar> entry(static_cast<size_t>(colours_.size()));
     for (qsizetype i = 0; i < colours_.size(); ++i)
       colours.Map(&colours_[i], 1, &entry[size_t(i)]);
-    int x = 0;
-    for (const std::vector<quint16> &chunk : chunks_)
-      for (const quint16 run : chunk) {
-        const int length = (run & 0xFF) + 1;
-        std::memset(row.data() + x, entry[run >> 8], size_t(length));
-        x += length;
-        if (x == width) {
-          png.Row(row.data());
-          x = 0;
-        }
-      }
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    png.AllRows(
+        [&](int first, int count, const std::function<void(const uchar *)> &put) {
+          std::vector<uchar> row(static_cast<size_t>(width));
+          qint64 at = rowStarts_[size_t(first)];
+          int x = 0;
+          for (int done = 0; done < count;) {
+            const quint16 run = RunAt(at++);
+            const int length = (run & 0xFF) + 1;
+            std::memset(row.data() + x, entry[run >> 8], size_t(length));
+            x += length;
+            if (x == width) {
+              put(row.data());
+              x = 0;
+              ++done;
+            }
+          }
+        },
+        threads);
   }
 
 private:
   static constexpr size_t ChunkRuns = size_t(1) << 20;
+  quint16 RunAt(qint64 i) const { return chunks_[size_t(i / qint64(ChunkRuns))][size_t(i % qint64(ChunkRuns))]; }
   void push(quint16 run) {
     if (chunks_.empty() || chunks_.back().size() == ChunkRuns) {
       chunks_.emplace_back();
@@ -265,10 +312,14 @@ private:
     ++count_;
   }
   std::vector<std::vector<quint16>> chunks_; // in chunks: a growing store is never copied whole
+  std::vector<qint64> rowStarts_;            // each row's first run
   qint64 count_ = 0, maxRuns_;
   QList<QRgb> colours_;
   std::vector<qint64> pixels_;
   QHash<QRgb, quint16> ids_;
+  // The two colours met last with their numbers (none yet: a colour of alpha 0 never drawn).
+  QRgb lastColour_ = 0, otherColour_ = 0;
+  int lastId_ = -1, otherId_ = -1;
   bool full_ = false;
 };
 
@@ -340,13 +391,22 @@ void TDiagramIntegrator::SavePng(const QString &FileName, double Scale, int Band
   // all are counted, or, for a picture of more runs than they keep, drawn again to be written.
   TPictureColours colours;
   TRunRows runs(KeptRuns);
+  // The runs count the colours as they are taken; once given up, the bands are counted alone.
   for (int top = 0; top < size.height(); top += rows) {
     DrawBand(band, top);
     const int taken = std::min(rows, size.height() - top);
-    colours.Count(band, 0, taken);
-    if (!runs.Full())
+    if (!runs.Full()) {
       runs.Take(band, taken);
+      if (runs.Full()) {
+        runs.CountInto(colours);
+        colours.Count(band, 0, taken);
+      }
+    } else {
+      colours.Count(band, 0, taken);
+    }
   }
+  if (!runs.Full())
+    runs.CountInto(colours);
   PlatformFiles::TFileWriter f(FileName);
   if (!f.Open())
     throw EFileError(FileName + QStringLiteral(": ") + f.Reason());

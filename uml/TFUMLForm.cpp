@@ -1,4 +1,5 @@
 #include "uml/TFUMLForm.h"
+#include "uml/UMLCommandIds.h"
 
 #include "config/FormTranslation.h"
 #include "uml/TFClassInsert.h"
@@ -258,7 +259,7 @@ void TFUMLForm::UpdateState() {
   host->SetCommandEnabled(TCommand::CopyNormal, true);
   host->SetCommandEnabled(TCommand::Paste, false);
   host->SetCommandEnabled(TCommand::Cut, false);
-  host->SetCommandEnabled(TCommand::ClassEditor, hasEditableClass());
+  host->SetCommandEnabled(UMLCommand::ClassEditor, hasEditableClass());
 }
 
 void TFUMLForm::SetLanguage() {
@@ -316,12 +317,12 @@ void TFUMLForm::ChangeStyle() {
 void TFUMLForm::SBCloseClick() { Close(); }
 
 void TFUMLForm::TBClassDefinitionClick() {
-  DocumentHost()->TriggerCommand(TCommand::NewUMLClass);
+  DocumentHost()->TriggerCommand(UMLCommand::NewUMLClass);
   SetModified(true);
 }
 
 void TFUMLForm::TBClassOpenClick() {
-  DocumentHost()->TriggerCommand(TCommand::ClassOpen);
+  DocumentHost()->TriggerCommand(UMLCommand::ClassOpen);
   SetModified(true);
 }
 
@@ -491,7 +492,7 @@ void TFUMLForm::CreateTVFileStructure() {
       while (operations->HasNext()) {
         auto *o = static_cast<TOperation *>(operations->Next());
         auto *item = new QTreeWidgetItem(node, {o->toShortString()});
-        item->setData(0, Outline::LineRole, o->ImplementationStartLine);
+        item->setData(0, Outline::LineRole, o->ImplementationStartLine());
         item->setData(0, Outline::ImageRole,
                       o->OperationType() == otConstructor ? Outline::ImageConstructor
                                                           : Outline::ImageOperation + int(o->Visibility()));

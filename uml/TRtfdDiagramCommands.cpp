@@ -1,6 +1,7 @@
 // A class diagram's commands: deleting and editing what is selected, comment boxes, the popup menus of boxes and
 // connections, and opening or inserting classes.
 #include "uml/TRtfdDiagram.h"
+#include "uml/UMLCommandIds.h"
 
 #include "document/IDocumentHost.h"
 #include "kivmodel/Components/TConnection.h"
@@ -362,7 +363,7 @@ void TRtfdDiagram::ShowInheritedMethodsFromSystemClasses(QWidget *C, bool ShowOr
   Panel->ClearSelection(true);
 }
 
-void TRtfdDiagram::OpenClassWithDialog() { DocumentHost()->TriggerCommand(TCommand::ClassOpen); }
+void TRtfdDiagram::OpenClassWithDialog() { DocumentHost()->TriggerCommand(UMLCommand::ClassOpen); }
 
 void TRtfdDiagram::InsertClassWithDialog() {
   QString name;
@@ -381,7 +382,7 @@ void TRtfdDiagram::InsertClassWithDialog() {
     ErrorMsg(QString(Frame->LNGClassNotFound).replace(QStringLiteral("%s"), name));
 }
 
-void TRtfdDiagram::NewClass() { DocumentHost()->TriggerCommand(TCommand::NewUMLClass); }
+void TRtfdDiagram::NewClass() { DocumentHost()->TriggerCommand(UMLCommand::NewUMLClass); }
 
 void TRtfdDiagram::OpenClassOrInterface(QAction *item) {
   WaitCursor wait;

@@ -1,5 +1,8 @@
 #include "uml/UMLCommands.h"
 
+#include "uml/UMLCommandIds.h"
+#include "util/widgets/TDMImages.h"
+
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
 #include "document/IDocumentHost.h"
@@ -124,9 +127,10 @@ bool ActiveDiagramHasEditableClass() {
 }
 
 // The command of an item that works on the active diagram alone.
-TKindCommand OnActiveDiagram(TCommand id, void (*op)(TFUMLForm *)) {
+TKindCommand OnActiveDiagram(TCommand id, void (*op)(TFUMLForm *), TMenuEntry entry) {
   TKindCommand c;
   c.Id = id;
+  c.Entry = std::move(entry);
   c.Run = [op](TFFormular *) {
     if (TFUMLForm *u = UMLCommands::ActiveDiagram())
       op(u);
@@ -135,9 +139,12 @@ TKindCommand OnActiveDiagram(TCommand id, void (*op)(TFUMLForm *)) {
   return c;
 }
 
-TKindCommand Command(TCommand id, std::function<void(TFFormular *)> run, std::function<bool()> enabled = nullptr) {
+TKindCommand Command(TCommand id, std::function<void(TFFormular *)> run, std::function<bool()> enabled,
+                     TMenuEntry entry, TToolButtonEntry button = {}) {
   TKindCommand c;
   c.Id = id;
+  c.Entry = std::move(entry);
+  c.Button = std::move(button);
   c.Run = std::move(run);
   c.Enabled = std::move(enabled);
   return c;
@@ -170,13 +177,17 @@ void Register(TDocumentKind &Kind) {
       op();
     };
   };
+  const auto item = [](const char *name, const QString &caption, std::optional<TImage> image = std::nullopt) {
+    return TMenuEntry{QStringLiteral("MIUML"), QString::fromLatin1(name), caption, QString(), image};
+  };
+  Kind.Menus = {{QStringLiteral("MIUML"), QStringLiteral("&UML")}};
   Kind.Commands = {
-      Command(TCommand::NewUML, held(NewDiagramWithDefaultName)),
-      Command(TCommand::NewUMLClass, held(NewClassInDiagram)),
-      Command(TCommand::NewClass, held(NewClassWithDiagram)),
-      Command(TCommand::ClassOpen, held(ClassOpen)),
+      Command(UMLCommand::NewUML, held(NewDiagramWithDefaultName), nullptr, item("MINewUML", QStringLiteral("&Neu"))),
+      Command(UMLCommand::NewUMLClass, held(NewClassInDiagram), nullptr,
+              item("MINewUMLClass", QStringLiteral("Neue &Klasse"))),
+      Command(UMLCommand::ClassOpen, held(ClassOpen), nullptr, item("MIClassOpen", QStringLiteral("Klasse ö&ffnen"))),
       Command(
-          TCommand::ClassEditor,
+          UMLCommand::ClassEditor,
           [](TFFormular *from) {
             THeldMenuUpdates menus;
             ClassEditor(from);
@@ -188,17 +199,34 @@ void Register(TDocumentKind &Kind) {
             return (t == TFFormular::TagEditor && f && f->FormTag == TFFormular::TagEditor &&
                     IsPascalFile(f->Pathname)) ||
                    (t == TFFormular::TagUML && ActiveDiagramHasEditableClass());
-          }),
-      OnActiveDiagram(TCommand::NewComment, [](TFUMLForm *u) { u->TBCommentClick(); }),
-      OnActiveDiagram(TCommand::NewLayout, [](TFUMLForm *u) { u->MainModul->DoLayout(); }),
-      OnActiveDiagram(TCommand::Refresh, [](TFUMLForm *u) { u->TBRefreshClick(); }),
-      OnActiveDiagram(TCommand::SaveAsPicture, [](TFUMLForm *u) { u->MainModul->SaveDiagramActionExecute(); }),
+          },
+          item("MIClassEditor", QStringLiteral("Klasse &bearbeiten"))),
+      OnActiveDiagram(
+          UMLCommand::NewComment, [](TFUMLForm *u) { u->TBCommentClick(); },
+          item("MINewComment", QStringLiteral("Neuer K&ommentar"))),
+      OnActiveDiagram(
+          UMLCommand::NewLayout, [](TFUMLForm *u) { u->MainModul->DoLayout(); },
+          item("MINewLayout", QStringLiteral("Neu &layouten"))),
+      OnActiveDiagram(
+          UMLCommand::Refresh, [](TFUMLForm *u) { u->TBRefreshClick(); },
+          item("MIRefresh", QStringLiteral("&Aktualisieren"))),
+      Command(UMLCommand::DiagramFromOpenFiles, [](TFFormular *) { DiagramFromOpenFiles(); }, HasDiagramSources,
+              item("MIDiagramFromOpenFiles", QStringLiteral("&Diagramm aus Dateien")),
+              {QStringLiteral("TBFont"), QStringLiteral("TBDiagramFromOpenFiles"),
+               QStringLiteral("Diagramm aus geöffneten Dateien"), TImage::DiagramFromOpenFiles}),
+      Command(UMLCommand::DiagramFromFolder, held(DiagramFromFolder), nullptr,
+              item("MIDiagramFromFolder", QStringLiteral("Diagramm aus O&rdner..."))),
       Command(
-          TCommand::CreateSequencediagram, [](TFFormular *) { CreateSequenceDiagram(); },
-          [] { return GetActiveFormTag() == TFFormular::TagUML; }),
-      Command(
-          TCommand::DiagramFromOpenFiles, [](TFFormular *) { DiagramFromOpenFiles(); }, HasDiagramSources),
-      Command(TCommand::DiagramFromFolder, held(DiagramFromFolder)),
+          UMLCommand::CreateSequencediagram, [](TFFormular *) { CreateSequenceDiagram(); },
+          [] { return GetActiveFormTag() == TFFormular::TagUML; },
+          item("MIUMLCreateSequencediagram", QStringLiteral("&Erzeuge Sequenzdiagramm"))),
+      OnActiveDiagram(
+          UMLCommand::SaveAsPicture, [](TFUMLForm *u) { u->MainModul->SaveDiagramActionExecute(); },
+          item("MISaveAsPicture", QStringLiteral("Als Bild &speichern..."))),
+      // The New menu's class, with its tool button after the new Pascal file's.
+      Command(UMLCommand::NewClass, held(NewClassWithDiagram), nullptr,
+              {QStringLiteral("MINew"), QStringLiteral("MINewClass"), QStringLiteral("&Klasse")},
+              {QStringLiteral("TBNew"), QStringLiteral("TBClass"), QStringLiteral("Neue Klasse"), TImage::Class}),
   };
   // The class diagram of a source file: a new one laid out and saved beside it, or the active
   // diagram it joins.

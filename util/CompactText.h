@@ -2,7 +2,8 @@
 // A text kept in one byte a character while every character fits in Latin-1 (two bytes otherwise)
 // and decoded to a QString when asked for. It suits texts that are many and seldom read, such as
 // the documentation comments of a code model: most are plain ASCII, and a QString would double
-// them. Copies share the bytes.
+// them. A long text is kept packed (BytePacker) where that makes it smaller: the tables and
+// comments of large sources repeat much of themselves. Copies share the bytes.
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -26,10 +27,14 @@ public:
 
   void Assign(QStringView text);
   void clear() { *this = TCompactText(); }
-  bool isEmpty() const { return FSizeWide <= 1; }
-  qsizetype size() const { return qsizetype(FSizeWide >> 1); }
+  bool isEmpty() const { return size() == 0; }
+  qsizetype size() const { return qsizetype(FSizeWide >> 2); }
   // Whether the text needs two bytes a character (a character beyond Latin-1).
   bool isWide() const { return FSizeWide & 1; }
+  // Whether the text is kept packed.
+  bool isPacked() const { return FSizeWide & 2; }
+  // The texts from this length on are packed where that makes them smaller.
+  static constexpr qsizetype PackedFrom = 512;
   QString toString() const;
   operator QString() const { return toString(); }
 
@@ -42,6 +47,8 @@ private:
   void Ref() const;
   void Unref();
   const void *Chars() const;
+  QString Unpacked() const;
   Block *FData = nullptr;
-  std::uint64_t FSizeWide = 0; // the length times two, plus one for two-byte characters
+  // The length times four, plus two for a packed text and one for two-byte characters.
+  std::uint64_t FSizeWide = 0;
 };

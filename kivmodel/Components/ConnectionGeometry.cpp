@@ -339,6 +339,8 @@ void SeparateTexts(TConnectionShape &s, qsizetype first, const QVector<TRect> &b
       r = {start.Left + shift.x(), start.Top + shift.y(), start.Right + shift.x(), start.Bottom + shift.y()};
     }
     p.textRect = r;
+    p.away = QPointF(side * nx, side * ny);
+    p.along = QPointF(-ny, nx);
     placed << r;
   }
 }
@@ -754,7 +756,13 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
       p = {pl[4].x() + tl2 + 5, pl[4].y() + 5};
       break;
     }
-    s.prims.append(TextPrim(text, {p.x(), p.y(), p.x() + w, p.y() + hh}, false));
+    TShapePrim t = TextPrim(text, {p.x(), p.y(), p.x() + w, p.y() + hh}, false);
+    // Off the box, from its centre.
+    const QPointF off = QPointF(p.x() + w / 2.0, p.y() + hh / 2.0) - QPointF(L + W / 2.0, T + H / 2.0);
+    const double d = std::hypot(off.x(), off.y());
+    t.away = d > 0 ? off / d : QPointF(1, 0);
+    t.along = QPointF(-t.away.y(), t.away.x());
+    s.prims.append(t);
     if (which == 3) {
       if (corner <= 2)
         s.YDecrease += hh + 5;

@@ -4,6 +4,7 @@
 // connection, the outline of all that was drawn and the hit tests. Drawing and hit testing both
 // compute a fresh TConnectionShape from the boxes' current rectangles, so they always agree.
 #include "platform/DiagramPainter.h"
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -118,6 +119,9 @@ struct TShapePrim {
   QString text;
   TRect textRect;
   bool singleLine = false;
+  // A text's ways to move where another text or a box takes its place: off its line on its own
+  // side of it, and along the line (unit vectors).
+  QPointF away, along;
 };
 
 // Measures a text whose lines break only at explicit line breaks; an empty text measures 0 x 0.

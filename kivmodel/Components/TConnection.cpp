@@ -92,19 +92,13 @@ TConnectionShape TConnection::Shape() const {
   };
   if (isRecursiv)
     return ComputeLoop(TRect::FromQRect(FFrom->geometry()), *this, measure);
-  // The texts keep off every box, not only the two the line joins.
-  QVector<TRect> others;
-  if (Canvas &&
-      !(RoleA.isEmpty() && RoleB.isEmpty() && MultiplicityA.isEmpty() && MultiplicityB.isEmpty() && Relation.isEmpty()))
-    for (const QWidget *w : Canvas->GetManagedObjects())
-      if (w != FFrom && w != FTo && IsVisibleFlag(w))
-        others << TRect::FromQRect(w->geometry());
   return ComputeStraight(getBoundsRect(FFrom), getBoundsRect(FTo), *this, parallelindex, parallelcount, measure,
-                         FromShift, ToShift, others);
+                         FromShift, ToShift);
 }
 
-void TConnection::Recalc() {
-  TConnectionShape s = Shape();
+void TConnection::Recalc() { Keep(Shape()); }
+
+void TConnection::Keep(const TConnectionShape &s) {
   if (s.recursive) {
     pl = s.pl;
     XEnlarge = s.XEnlarge;
@@ -133,11 +127,10 @@ void TConnection::setRecursivPosition(int pos) {
   Recalc();
 }
 
-void TConnection::Draw(TDiagramPainter &painter, bool show) {
+void TConnection::Draw(TDiagramPainter &painter, const TConnectionShape &s, bool show) {
   if (!Visible)
     return;
-  TConnectionShape s = Shape();
-  Recalc();
+  Keep(s);
   if (!s.drawn)
     return;
   painter.SetFont(MeasureFont());

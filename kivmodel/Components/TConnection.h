@@ -43,11 +43,13 @@ public:
   void SetArrow(TkivConnectionArrowStyle Arrow);
   void Turn();
 
-  // The geometry of the boxes' current places; stores nothing.
+  // The geometry of the boxes' current places, the texts where this connection alone puts
+  // them (the canvas places the texts of all its connections together); stores nothing.
   TConnectionShape Shape() const;
   // Computes the geometry and keeps its points, sides, extents and outline.
   void Recalc();
-  void Draw(TDiagramPainter &painter, bool show);
+  // Keeps the shape's points, sides, extents and outline and draws it.
+  void Draw(TDiagramPainter &painter, const TConnectionShape &s, bool show);
   void DrawSelection(TDiagramPainter &painter, bool WithSelection);
   bool IsClicked(QPoint P) const;
   void CalcShortest() { Recalc(); }
@@ -64,6 +66,7 @@ public:
   TRect getBoundsRecursivRect(const QWidget *aControl) const;
 
 private:
+  void Keep(const TConnectionShape &s);
   QFont MeasureFont() const;
 };
 

@@ -854,6 +854,29 @@ void TKivConnectPanel::ChangeStyle() {
   update();
 }
 
+QVector<TConnectionShape> TKivConnectPanel::PlacedShapes() const {
+  QVector<TConnectionShape> shapes(qsizetype(FConnections.size()));
+  QVector<TConnectionShape *> withTexts;
+  for (size_t i = 0; i < FConnections.size(); ++i) {
+    const TConnection *c = FConnections[i].get();
+    if (!ConnectionShown(c))
+      continue;
+    TConnectionShape &s = shapes[qsizetype(i)];
+    s = c->Shape();
+    if (s.drawn &&
+        std::any_of(s.prims.cbegin(), s.prims.cend(), [](const TShapePrim &p) { return p.kind == TShapePrim::pkText; }))
+      withTexts << &s;
+  }
+  if (!withTexts.isEmpty()) {
+    QVector<TRect> boxes;
+    for (const auto &m : FManagedObjects)
+      if (BoxVisible(m->Control))
+        boxes << TRect::FromQRect(m->Control->geometry());
+    FLabels.Place(withTexts, boxes);
+  }
+  return shapes;
+}
+
 void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area) {
   NumberParallelConnections();
   SpreadConnectionEnds();
@@ -862,9 +885,11 @@ void TKivConnectPanel::PaintDiagram(TDiagramPainter &painter, const QRect &area)
   else
     painter.Painter().fillRect(area, TColorToQColor(BGColor));
   painter.SetFont(font());
-  for (const auto &c : FConnections)
-    if (ConnectionShown(c.get()))
-      c->Draw(painter, true);
+  // The texts of all connections are placed together, however much of the canvas is painted.
+  const QVector<TConnectionShape> shapes = PlacedShapes();
+  for (size_t i = 0; i < FConnections.size(); ++i)
+    if (ConnectionShown(FConnections[i].get()))
+      FConnections[i]->Draw(painter, shapes[qsizetype(i)], true);
   // The markers of selected boxes, just outside their corners.
   painter.SetBrush(FGColor);
   for (const auto &m : FManagedObjects) {

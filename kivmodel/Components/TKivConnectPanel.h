@@ -4,6 +4,7 @@
 // connections and selection markers under the boxes and answers the view's questions about size,
 // selection and connections.
 #include "kivmodel/Components/ConnectionGeometry.h"
+#include "kivmodel/Components/LabelPlacement.h"
 #include "platform/Colors.h"
 #include <QHash>
 #include <QList>
@@ -174,6 +175,9 @@ public:
   void DrawMarkers(const TRect &r, bool show);
   void ClearMarkerAndConnections(QWidget *aControl);
   void ChangeStyle();
+  // The shape of every connection in list order (an empty one where it is not shown), with the
+  // texts of all of them placed together, off every box and off each other.
+  QVector<TConnectionShape> PlacedShapes() const;
   // Paints background, connections and markers (the boxes paint themselves on top).
   void PaintDiagram(TDiagramPainter &painter, const QRect &area);
 
@@ -220,8 +224,6 @@ private:
   bool AutoScroll(const QRect &dirty, int dx, int dy);
   // The direct child of the canvas under a canvas point (a memo stands for its comment box).
   QWidget *ControlAt(QPoint P) const;
-  // The area a connection paints, for repainting it before and after its box moves.
-  QRect ConnectionArea(TConnection *c) const;
   void Popup(QMenu *menu, QPoint Global);
   void UpdateRubberBand(const TRect &r);
 
@@ -244,6 +246,7 @@ private:
   bool MouseDownOK = true;
   bool FMenuAtPress = false;
   bool FParallelDirty = false;
+  mutable TLabelPlacer FLabels;
 };
 
 } // namespace kiv

@@ -32,6 +32,27 @@ QRect Widened(const QRect &g) {
   return g.adjusted(-m, -m, r, r);
 }
 
+// The area a connection paints, for repainting it before and after its box moves.
+QRect ShapeArea(const TConnectionShape &s) {
+  QRect r;
+  for (const TShapePrim &prim : s.prims) {
+    for (const QPoint &p : prim.pts)
+      r = r.united(QRect(p, QSize(1, 1)));
+    if (!prim.textRect.IsEmpty())
+      r = r.united(prim.textRect.ToQRect());
+  }
+  // Arrow heads, selection marks and the pen reach a little beyond the points.
+  const int m = TKivConnectPanel::MarkerSize + 2;
+  return r.isNull() ? r : r.adjusted(-m, -m, m, m);
+}
+
+bool SameDrawing(const TConnectionShape &a, const TConnectionShape &b) {
+  return a.drawn == b.drawn && a.prims.size() == b.prims.size() &&
+         std::equal(a.prims.cbegin(), a.prims.cend(), b.prims.cbegin(), [](const TShapePrim &x, const TShapePrim &y) {
+           return x.kind == y.kind && x.pts == y.pts && x.textRect == y.textRect && x.text == y.text;
+         });
+}
+
 } // namespace
 
 std::function<bool(QPoint)> TKivConnectPanel::MoveCursor = [](QPoint to) {
@@ -60,19 +81,6 @@ QWidget *TKivConnectPanel::ControlAt(QPoint P) const {
   while (w && w->parentWidget() != this)
     w = w->parentWidget();
   return w;
-}
-
-QRect TKivConnectPanel::ConnectionArea(TConnection *c) const {
-  const TConnectionShape s = c->Shape();
-  QRect r;
-  for (const TShapePrim &prim : s.prims) {
-    for (const QPoint &p : prim.pts)
-      r = r.united(QRect(p, QSize(1, 1)));
-    if (!prim.textRect.IsEmpty())
-      r = r.united(prim.textRect.ToQRect());
-  }
-  // Arrow heads, selection marks and the pen reach a little beyond the points.
-  return r.isNull() ? r : r.adjusted(-MarkerSize - 2, -MarkerSize - 2, MarkerSize + 2, MarkerSize + 2);
 }
 
 void TKivConnectPanel::Popup(QMenu *menu, QPoint Global) {
@@ -201,29 +209,14 @@ void TKivConnectPanel::DragSelected(int dx, int dy, QPoint P, QPoint Global) {
     if (m->Selected() && BoxVisible(m->Control))
       moving.append(m->Control);
   const QSet<const QWidget *> movingSet(moving.begin(), moving.end());
-  // The moved boxes' connections are repainted where they were and where they go; one pass
-  // over the connections, however many boxes move.
-  QList<TConnection *> links;
   QHash<const QWidget *, TConnection *> loops; // each moving box's first self connection
-  QSet<const QWidget *> neighbours;
-  for (const auto &c : FConnections) {
-    if (!movingSet.contains(c->FFrom) && !movingSet.contains(c->FTo))
-      continue;
-    if (ConnectionShown(c.get()))
-      links.append(c.get());
-    neighbours.insert(c->FFrom);
-    neighbours.insert(c->FTo);
-    if (c->FFrom == c->FTo && !loops.contains(c->FFrom))
-      loops.insert(c->FFrom, c.get());
-  }
-  // The other lines at the moved lines' far boxes: their ends may be spread apart anew.
   for (const auto &c : FConnections)
-    if (!movingSet.contains(c->FFrom) && !movingSet.contains(c->FTo) && ConnectionShown(c.get()) &&
-        (neighbours.contains(c->FFrom) || neighbours.contains(c->FTo)))
-      links.append(c.get());
-  QRect touched;
-  for (TConnection *c : links)
-    touched = touched.united(ConnectionArea(c));
+    if (c->FFrom == c->FTo && movingSet.contains(c->FFrom) && !loops.contains(c->FFrom))
+      loops.insert(c->FFrom, c.get());
+  // Every connection the step draws anew is repainted where it was and where it goes: the moved
+  // boxes' lines, the lines whose ends are spread anew beside them, and the texts of any line
+  // that make room for a moved box or for another text, or take back their own places.
+  const QVector<TConnectionShape> before = PlacedShapes();
   for (QWidget *box : moving) {
     QRect area = Widened(box->geometry());
     auto *comment = qobject_cast<TRtfdCommentBox *>(box);
@@ -258,8 +251,11 @@ void TKivConnectPanel::DragSelected(int dx, int dy, QPoint P, QPoint Global) {
     dirty = dirty.united(area);
   }
   SpreadConnectionEnds();
-  for (TConnection *c : links)
-    touched = touched.united(ConnectionArea(c));
+  const QVector<TConnectionShape> after = PlacedShapes();
+  QRect touched;
+  for (qsizetype i = 0; i < before.size(); ++i)
+    if (!SameDrawing(before[i], after[i]))
+      touched = touched.united(ShapeArea(before[i])).united(ShapeArea(after[i]));
   update(touched.united(dirty));
   SetIsModified(true);
   FMemMousePos = P;

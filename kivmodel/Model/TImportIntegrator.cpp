@@ -8,8 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
+#include <utility>
 
 namespace {
 void OnGuiThread(std::function<void()> show) {
@@ -56,18 +59,61 @@ TImportMessagesOnce::~TImportMessagesOnce() {
     onceShown.clear();
 }
 
+namespace {
+// The messages waiting while a THeldImportMessages lives; GUI thread only.
+int heldDepth = 0;
+QList<std::pair<bool, QString>> held;
+
+void Show(bool errorBox, const QString &text) {
+  if (!FirstShowing(text))
+    return;
+  if (heldDepth > 0)
+    held.append({errorBox, text});
+  else if (errorBox)
+    ErrorMsg(text);
+  else
+    ShowMessage(text);
+}
+
+// The parse error last shown for each file, with the hash of the text it was found in; parses
+// run on several threads.
+QMutex parseErrorsLock;
+QHash<QString, std::pair<QString, size_t>> parseErrorsShown;
+} // namespace
+
+THeldImportMessages::THeldImportMessages() { ++heldDepth; }
+
+THeldImportMessages::~THeldImportMessages() {
+  if (--heldDepth > 0)
+    return;
+  const QList<std::pair<bool, QString>> waiting = std::exchange(held, {});
+  for (const auto &[errorBox, text] : waiting)
+    errorBox ? ErrorMsg(text) : ShowMessage(text);
+}
+
 void ImportErrorMsg(const QString &text) {
-  OnGuiThread([text] {
-    if (FirstShowing(text))
-      ErrorMsg(text);
-  });
+  OnGuiThread([text] { Show(true, text); });
 }
 
 void ImportShowMessage(const QString &text) {
-  OnGuiThread([text] {
-    if (FirstShowing(text))
-      ShowMessage(text);
-  });
+  OnGuiThread([text] { Show(false, text); });
+}
+
+void ImportParseError(const QString &file, const QByteArray &source, const QString &text, bool errorBox) {
+  const std::pair<QString, size_t> shown{text, qHash(source)};
+  {
+    QMutexLocker lock(&parseErrorsLock);
+    auto it = parseErrorsShown.find(file);
+    if (it != parseErrorsShown.end() && *it == shown)
+      return;
+    parseErrorsShown.insert(file, shown);
+  }
+  OnGuiThread([text, errorBox] { Show(errorBox, text); });
+}
+
+void ImportParsedCleanly(const QString &file) {
+  QMutexLocker lock(&parseErrorsLock);
+  parseErrorsShown.remove(file);
 }
 
 namespace {

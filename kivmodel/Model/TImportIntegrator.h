@@ -64,6 +64,23 @@ TIntegrators &IntegratorRegistry();
 void ImportErrorMsg(const QString &text);
 void ImportShowMessage(const QString &text);
 
+// A parse error of a file's text, in an error box or a plain message box: shown once for that
+// text, so that reading it again unchanged (the diagram refreshed, the configuration confirmed)
+// shows nothing, and a changed text with an error shows it again.
+void ImportParseError(const QString &file, const QByteArray &source, const QString &text, bool errorBox);
+// The file's text was read without an error: its next error is shown.
+void ImportParsedCleanly(const QString &file);
+
+// While one lives (on the GUI thread), import messages wait, and the last one to end shows them:
+// a start shows them over its painted window instead of before it.
+class THeldImportMessages {
+public:
+  THeldImportMessages();
+  ~THeldImportMessages();
+  THeldImportMessages(const THeldImportMessages &) = delete;
+  THeldImportMessages &operator=(const THeldImportMessages &) = delete;
+};
+
 // While one lives (on the GUI thread), each import message is shown once: a command that reads
 // the same files twice, as a new diagram that is saved and read back, reports their errors once.
 class TImportMessagesOnce {

@@ -1,4 +1,5 @@
 #include "kivmodel/Model/TModelEntity.h"
+#include <utility>
 
 const TEntityClassInfo TModelEntity::ClassInfo{"TModelEntity", nullptr,
                                                [](TModelEntity *o) -> TModelEntity * { return new TModelEntity(o); }};
@@ -81,8 +82,10 @@ TModelEntity::TRare &TModelEntity::Rare() const {
 }
 
 void TModelEntity::SetDocumentation(const TCompactText &text, int lineS, int lineE) {
-  if (!FDocumentation && text.isEmpty() && lineS == 0 && lineE == 0)
+  if (!FDocumentation && text.isEmpty() && lineS == lineE && (lineS == 0 || lineS == -1)) {
+    FNoCommentLines = lineS == -1;
     return;
+  }
   TDocumentation *d = Documentation();
   d->Description = text;
   d->LineS = lineS;
@@ -90,14 +93,19 @@ void TModelEntity::SetDocumentation(const TCompactText &text, int lineS, int lin
 }
 
 TDocumentation *TModelEntity::Documentation() {
-  if (!FDocumentation)
-    FDocumentation = std::make_unique<TDocumentation>();
+  if (!FDocumentation) {
+    FDocumentation = std::make_unique<TDocumentation>(*std::as_const(*this).Documentation());
+    FNoCommentLines = false;
+  }
   return FDocumentation.get();
 }
 
 const TDocumentation *TModelEntity::Documentation() const {
   static const TDocumentation none;
-  return FDocumentation ? FDocumentation.get() : &none;
+  static const TDocumentation noComment{TCompactText(), -1, -1};
+  if (FDocumentation)
+    return FDocumentation.get();
+  return FNoCommentLines ? &noComment : &none;
 }
 
 bool TModelEntity::InheritsFrom(TModelEntityClass aClass) const {

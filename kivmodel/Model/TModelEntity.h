@@ -222,6 +222,9 @@ protected:
   // The last rename left the package the name's own (what GetPackage cuts from it), and no
   // record holds it.
   bool FPackageOfName : 1 = false;
+  // No documentation record, and its lines read -1 (no comment before the declaration): most
+  // operations of a parse are so, and a record for each would cost more than all their comments.
+  bool FNoCommentLines : 1 = false;
 
 private:
   struct FireFrame {

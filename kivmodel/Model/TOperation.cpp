@@ -7,6 +7,32 @@
 
 VEL_ENTITY_CLASS_IMPL(TOperation, TFeature)
 
+const QString &TOperation::Annotation() const {
+  static const QString none;
+  return FRareOp ? FRareOp->Annotation : none;
+}
+
+TOperation::TRareOperation &TOperation::RareOperation() {
+  if (!FRareOp)
+    FRareOp = std::make_unique<TRareOperation>();
+  return *FRareOp;
+}
+
+void TOperation::SetAnnotation(const QString &Value) {
+  if (FRareOp || !Value.isEmpty())
+    RareOperation().Annotation = Value;
+}
+
+void TOperation::SetImplementationStartLine(int Value) {
+  if (FRareOp || Value != 0)
+    RareOperation().ImplementationStartLine = Value;
+}
+
+void TOperation::SetImplementationEndLine(int Value) {
+  if (FRareOp || Value != 0)
+    RareOperation().ImplementationEndLine = Value;
+}
+
 TOperation::~TOperation() {
   QList<TModelEntity *> params, locals;
   params.swap(FParameters);

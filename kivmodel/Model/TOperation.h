@@ -1,12 +1,14 @@
 #pragma once
 #include "kivmodel/Model/IModelIterator.h"
 #include "kivmodel/Model/TFeature.h"
+#include <cstdint>
+#include <memory>
 
 class TClassifier;
 class TParameter;
 class TAttribute;
 
-enum TOperationType { otConstructor, otProcedure, otFunction, otDestructor };
+enum TOperationType : std::uint8_t { otConstructor, otProcedure, otFunction, otDestructor };
 // "constructor ", "procedure ", "function " or "destructor ".
 QString OperationKeyword(TOperationType t);
 
@@ -39,6 +41,15 @@ public:
   bool hasMain() const;
   QString getFormattedDescription() const;
 
+  // The annotation that marks a test ("Test"), empty for others.
+  const QString &Annotation() const;
+  void SetAnnotation(const QString &Value);
+  // The lines of the implementation (a Pascal method's body outside its class), 0 without one.
+  int ImplementationStartLine() const { return FRareOp ? FRareOp->ImplementationStartLine : 0; }
+  void SetImplementationStartLine(int Value);
+  int ImplementationEndLine() const { return FRareOp ? FRareOp->ImplementationEndLine : 0; }
+  void SetImplementationEndLine(int Value);
+
   // The small fields first: they fill the tail of the entity's own fields.
   bool hasSourceCode = false;
   bool hasComment = false;
@@ -47,13 +58,19 @@ private:
   TOperationType FOperationType = otConstructor;
 
 public:
-  int ImplementationStartLine = 0;
-  int ImplementationEndLine = 0;
   QString Parentname;
-  QString Annotation;
 
 private:
+  // What few operations have: of a Java parse none has implementation lines and only tests an
+  // annotation.
+  struct TRareOperation {
+    QString Annotation;
+    int ImplementationStartLine = 0;
+    int ImplementationEndLine = 0;
+  };
+  TRareOperation &RareOperation();
   QString ParameterList() const;
+  std::unique_ptr<TRareOperation> FRareOp;
   QList<TModelEntity *> FParameters;
   TClassifier *FReturnValue = nullptr;
   QList<TModelEntity *> FAttributes;

@@ -5,6 +5,7 @@
 #include "config/store/TMemorySettings.h"
 #include "config/store/TSettingsFields.h"
 #include "document/IStructureWindow.h"
+#include "document/TDocumentKinds.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -130,10 +131,30 @@ TEST_F(DocumentHostTest, ModifiedMarkReachesTheHostOnlyOnChange) {
 }
 
 TEST_F(DocumentHostTest, EnterSelectsTheTabAndDisablesTheTextCommands) {
+  // A kind's command that the document in front enables itself, and one the kind enables.
+  constexpr TCommand CopyRTF{"CopyRTF"}, NewComment{"NewComment"};
+  const QList<TDocumentKind> kinds = DocumentKinds().All();
+  struct Restore {
+    QList<TDocumentKind> kinds;
+    ~Restore() {
+      DocumentKinds().Clear();
+      for (const TDocumentKind &k : kinds)
+        DocumentKinds().Register(k);
+    }
+  } restore{kinds};
+  TDocumentKind kind;
+  kind.Tag = 99;
+  TKindCommand copy;
+  copy.Id = CopyRTF;
+  copy.EnabledByDocument = true;
+  TKindCommand comment;
+  comment.Id = NewComment;
+  kind.Commands = {copy, comment};
+  DocumentKinds().Register(kind);
   TFFormular *a = NewDoc(QStringLiteral("/p/a.pas"));
   NewDoc(QStringLiteral("/p/b.pas"));
   host.calls.clear();
-  for (TCommand c : {TCommand::Undo, TCommand::Redo, TCommand::CopyRTF, TCommand::Paste})
+  for (TCommand c : {TCommand::Undo, TCommand::Redo, CopyRTF, NewComment, TCommand::Paste})
     host.enabled[c] = true;
   a->Enter();
   a->UpdateState();
@@ -142,7 +163,8 @@ TEST_F(DocumentHostTest, EnterSelectsTheTabAndDisablesTheTextCommands) {
   EXPECT_EQ(host.calls, (QStringList{QStringLiteral("select 1"), QStringLiteral("menus")}));
   EXPECT_FALSE(host.enabled[TCommand::Undo]);
   EXPECT_FALSE(host.enabled[TCommand::Redo]);
-  EXPECT_FALSE(host.enabled[TCommand::CopyRTF]);
+  EXPECT_FALSE(host.enabled[CopyRTF]);
+  EXPECT_TRUE(host.enabled[NewComment]);      // the kind's own enabling
   EXPECT_TRUE(host.enabled[TCommand::Paste]); // the base leaves paste to the kind
 }
 

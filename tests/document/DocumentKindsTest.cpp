@@ -117,6 +117,8 @@ TEST(DocumentKinds, ACodeTemplateComesFromTheKindThatHasIt) {
 TEST(DocumentKinds, AMenuItemRunsTheCommandOfTheKindThatFillsIt) {
   TDocumentKinds kinds = SampleKinds();
   QStringList ran;
+  // Commands the kinds declare in their folders, by their ids.
+  constexpr TCommand NewUML{"NewUML"}, ClassEditor{"ClassEditor"}, Refresh{"Refresh"}, NewComment{"NewComment"};
   const auto command = [&ran](TCommand id, const char *name) {
     TKindCommand c;
     c.Id = id;
@@ -124,30 +126,30 @@ TEST(DocumentKinds, AMenuItemRunsTheCommandOfTheKindThatFillsIt) {
     return c;
   };
   TDocumentKind uml = *kinds.ByTag(TFFormular::TagUML);
-  uml.Commands = {command(TCommand::NewUML, "new diagram"), command(TCommand::ClassEditor, "class editor")};
+  uml.Commands = {command(NewUML, "new diagram"), command(ClassEditor, "class editor")};
   kinds.Register(uml);
   TDocumentKind structogram = *kinds.ByTag(TFFormular::TagStructogram);
-  structogram.Commands = {command(TCommand::Refresh, "refresh")};
+  structogram.Commands = {command(Refresh, "refresh")};
   kinds.Register(structogram);
   auto *asking = reinterpret_cast<TFFormular *>(&ran); // only passed on, never used
   const struct {
     TCommand id;
     TFFormular *from;
     bool runs;
-  } rows[] = {{TCommand::NewUML, nullptr, true},
-              {TCommand::ClassEditor, asking, true},
-              {TCommand::Refresh, nullptr, true},
-              {TCommand::NewComment, nullptr, false},
+  } rows[] = {{NewUML, nullptr, true},
+              {ClassEditor, asking, true},
+              {Refresh, nullptr, true},
+              {NewComment, nullptr, false},
               {TCommand::Copy, asking, false}};
   for (const auto &row : rows) {
-    EXPECT_EQ(kinds.RunCommand(row.id, row.from), row.runs) << int(row.id);
-    EXPECT_EQ(kinds.Command(row.id) != nullptr, row.runs) << int(row.id);
+    EXPECT_EQ(kinds.RunCommand(row.id, row.from), row.runs) << row.id.Name();
+    EXPECT_EQ(kinds.Command(row.id) != nullptr, row.runs) << row.id.Name();
   }
   EXPECT_EQ(ran, (QStringList{"new diagram", "class editor+doc", "refresh"}));
-  uml.Commands = {command(TCommand::NewComment, "comment")};
+  uml.Commands = {command(NewComment, "comment")};
   kinds.Register(uml);
-  EXPECT_FALSE(kinds.RunCommand(TCommand::NewUML));
-  EXPECT_TRUE(kinds.RunCommand(TCommand::NewComment));
+  EXPECT_FALSE(kinds.RunCommand(NewUML));
+  EXPECT_TRUE(kinds.RunCommand(NewComment));
   EXPECT_EQ(ran.last(), "comment");
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include "common/TestDir.h"
+#include "editor/EditorCommands.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -40,8 +41,12 @@ protected:
 
 TEST_F(EditorHostTest, SelectionAndHistoryEnableTheMainWindowsCommands) {
   TFEditForm *e = Open(QStringLiteral("a.pas"), "program a;\nbegin\nend.\n");
-  const TCommand selectionCommands[] = {TCommand::Cut,      TCommand::Copy,         TCommand::CopyRTF,
-                                        TCommand::CopyHTML, TCommand::CopyNumbered, TCommand::CopyRtfNumbered};
+  const TCommand selectionCommands[] = {TCommand::Cut,
+                                        TCommand::Copy,
+                                        EditorCommand::CopyRTF,
+                                        EditorCommand::CopyHTML,
+                                        EditorCommand::CopyNumbered,
+                                        EditorCommand::CopyRtfNumbered};
   struct Case {
     const char *what;
     bool select, edit;
@@ -55,7 +60,7 @@ TEST_F(EditorHostTest, SelectionAndHistoryEnableTheMainWindowsCommands) {
       e->Editor->setSelection(-1, -1, -1, -1);
     e->UpdateState();
     for (TCommand cmd : selectionCommands)
-      EXPECT_EQ(host.CommandEnabled(cmd), c.select) << c.what << " command " << int(cmd);
+      EXPECT_EQ(host.CommandEnabled(cmd), c.select) << c.what << " command " << cmd.Name();
     EXPECT_EQ(host.CommandEnabled(TCommand::Undo), c.edit) << c.what;
     EXPECT_FALSE(host.CommandEnabled(TCommand::Redo)) << c.what;
   }

@@ -1,14 +1,21 @@
-// The search-in-files dialog with a configuration, which shortens the folder box's path.
+// The search-in-files dialog with a configuration, which shortens the folder box's path, and the
+// count of the results in the configuration's languages.
+#include "common/TestDir.h"
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
+#include "editor/TFGrepResults.h"
 #include "editor/TFGrepSearch.h"
 #include "editor/TFSearch.h"
 #include "editor/core/TSearchOptions.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -128,4 +135,57 @@ TEST_F(GrepSearchWindow, AFolderFromTheHistoryIsShownFromItsStart) {
   EXPECT_LE(folder->lineEdit()->fontMetrics().horizontalAdvance(shown), TextRoom(folder)) << shown.toStdString();
   EXPECT_TRUE(shown.startsWith(u'/')) << shown.toStdString();
   EXPECT_EQ(FolderPathOf(folder), longPath);
+}
+
+// The count under the results takes the singular for one file searched as for one hit, in the
+// built-in German and in every shipped language: the text over one file is not the text over two
+// with another number in it.
+TEST_F(GrepSearchWindow, TheCountOfOneFileSearchedTakesTheSingular) {
+  TTestDir tmp;
+  const QString one = tmp.filePath(QStringLiteral("one")), two = tmp.filePath(QStringLiteral("two"));
+  QDir().mkpath(one);
+  QDir().mkpath(two);
+  for (const QString &folder : {one, two}) {
+    QFile f(folder + QStringLiteral("/a.pas"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x := y;\ny := 1;\n");
+  }
+  QFile other(two + QStringLiteral("/b.pas"));
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.write("nothing\n");
+  other.close();
+  const QString source = QStringLiteral(VEL_FIXTURES "/../../languages/");
+  for (const QString &language : {QString(), QStringLiteral("english.ini"), QStringLiteral("dutch.ini"),
+                                  QStringLiteral("pt-br.ini"), QStringLiteral("spanish.ini")}) {
+    SCOPED_TRACE(language.isEmpty() ? std::string("German") : language.toStdString());
+    config->WriteStringU(QStringLiteral("Options"), QStringLiteral("Language"),
+                         language.isEmpty() ? QString() : source + language);
+    QTreeView tree;
+    TFGrepResults engine(&tree);
+    engine.SetLanguage();
+    QString status;
+    engine.OnStatus = [&](const QString &s) { status = s; };
+    // {searched for, hits}
+    for (const auto &[text, hits] : {std::pair{"absent", 0}, std::pair{"x", 1}, std::pair{"y", 2}}) {
+      TSearchOptions o;
+      o.SearchText = QString::fromLatin1(text);
+      o.GrepAction = 3;
+      o.Directory = one;
+      engine.Execute(nullptr, o);
+      const QString overOne = status;
+      o.Directory = two;
+      engine.Execute(nullptr, o);
+      const QString overTwo = status;
+      const QString n = QString::number(hits), withHit = hits ? QStringLiteral("1") : QStringLiteral("0");
+      EXPECT_TRUE(overOne.startsWith(n + u' ')) << overOne.toStdString();
+      EXPECT_TRUE(overOne.contains(u' ' + withHit + u' ')) << overOne.toStdString();
+      const auto words = [](QString s) { return s.remove(QRegularExpression(QStringLiteral("[0-9]+"))); };
+      EXPECT_NE(words(overOne).toStdString(), words(overTwo).toStdString());
+      if (language.isEmpty()) {
+        const char *expected[] = {"0 Fundstellen in 0 von insgesamt 1 Datei", "1 Fundstelle in 1 von insgesamt 1 Datei",
+                                  "2 Fundstellen in 1 von insgesamt 1 Datei"};
+        EXPECT_EQ(overOne.toStdString(), expected[hits]);
+      }
+    }
+  }
 }

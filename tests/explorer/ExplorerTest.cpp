@@ -1,6 +1,8 @@
 #include "common/OddNamedFile.h"
 #include "common/TestDir.h"
 #include "config/TFKonfiguration.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsModel.h"
 #include "document/TDocumentKinds.h"
 #include "explorer/TFExplorer.h"
 #include "explorer/TShellViews.h"
@@ -173,6 +175,35 @@ TEST_F(ExplorerTest, StateStringComesBack) {
   TFExplorer *plain = Open(QStringLiteral("W10)20)300)200)0)"));
   EXPECT_EQ(plain->StShellListView->ViewStyle(), TShellListView::vsReport);
   EXPECT_EQ(plain->CBFilter->currentIndex(), 0);
+}
+
+// The explorer keeps its favourites and its tree in the installed settings' store, whoever
+// installed it: settings read headless, without the configuration object, keep them as well.
+TEST_F(ExplorerTest, TheFavouritesAndTheTreeComeBackFromAStoreWithoutTheConfigurationObject) {
+  delete config;
+  config = nullptr;
+  TSettingsModel settings;
+  settings.OpenMachineStore({}, world.prog);
+  settings.OpenUserStore();
+  SetProgramSettings(&settings);
+  const QString sub = files.filePath("sub");
+  TFExplorer *e = Open();
+  e->CBFavorites->setEditText(sub);
+  e->TBFavoritesAddClick();
+  e->SetTreeShown(false);
+  StringList stored;
+  settings.ReadStrings("Explorer", "Favorites", stored);
+  ASSERT_EQ(stored.Count(), 1);
+  EXPECT_EQ(stored[0], sub);
+  EXPECT_FALSE(settings.ReadBoolU("Explorer", "PTreeView.Visible", true));
+
+  TFExplorer *back = Open();
+  EXPECT_EQ(back->CBFavorites->count(), 1);
+  EXPECT_EQ(back->CBFavorites->itemText(0), sub);
+  EXPECT_FALSE(back->TreeShown());
+  for (TFFormular *f : QList<TFFormular *>(host.docs))
+    delete f;
+  SetProgramSettings(nullptr);
 }
 
 TEST_F(ExplorerTest, FavouritesAndAMissingOne) {

@@ -11,6 +11,7 @@
 #include "parsers/TJavaImporter.h"
 #include "parsers/TJavaParser.h"
 #include "zip/TArZip.h"
+#include "common/JdkSources.h"
 #include "platform/ScriptedDialogs.h"
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -255,32 +256,13 @@ TEST(PascalCorpus, EveryFileParsesOrFailsWithTheParsersOwnText) {
   EXPECT_EQ(wrongLines, 0);
 }
 
-namespace {
-// The JDK's source archive, as the JDK's source package installs it.
-QString JdkSourceArchive() {
-  for (const char *path : {"/usr/lib/jvm/openjdk-17/lib/src.zip", "/usr/lib/jvm/java-17-openjdk-amd64/lib/src.zip"})
-    if (QFileInfo(QString::fromLatin1(path)).isFile())
-      return QString::fromLatin1(path);
-  return QString();
-}
-
-// Takes the files of one folder of the archive out below target with the archive component.
-bool Unpack(const QString &archive, const QString &folder, const QString &target) {
-  TArZip zip;
-  zip.Open(archive, true);
-  zip.Select(QString(folder).replace(QLatin1Char('/'), QLatin1Char('\\')) + QStringLiteral("*"));
-  zip.ExtractSelected(target);
-  return QFileInfo(target + QLatin1Char('/') + folder).isDir();
-}
-} // namespace
-
 TEST(JavaCorpus, EveryFileOfJavaUtilParses) {
   const QString archive = JdkSourceArchive();
   if (archive.isEmpty())
     GTEST_SKIP() << "the JDK sources are not installed";
   TTestDir dir;
   const QString folder = QStringLiteral("java.base/java/util/");
-  ASSERT_TRUE(Unpack(archive, folder, dir.path()));
+  ASSERT_TRUE(UnpackJdkFolder(archive, folder, dir.path()));
   QStringList files;
   QDirIterator it(dir.filePath(folder), {QStringLiteral("*.java")}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext())

@@ -396,7 +396,7 @@ TEST_F(ImportTest, TheSameClassInTwoFilesStaysTheFirstFilesOwn) {
     EXPECT_EQ(features, QStringList({"FCount", "Add"}));
     auto *add = Feature<TOperation>(c, QStringLiteral("Add"));
     ASSERT_TRUE(add);
-    EXPECT_EQ(add->ImplementationStartLine, u.addLine);
+    EXPECT_EQ(add->ImplementationStartLine(), u.addLine);
     EXPECT_EQ(c->StartImplementationLine, 11);
     EXPECT_EQ(c->EndImplementationLine, u.endLine);
     auto *i = Find<TInterface>(model, QString::fromLatin1(u.show));

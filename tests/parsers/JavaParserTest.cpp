@@ -253,7 +253,7 @@ TEST(JavaParser, JUnitTestClasses) {
     auto *t = Find(model, "T");
     ASSERT_TRUE(t);
     EXPECT_EQ(t->isJUnitTestClass(), test) << qPrintable(imports);
-    EXPECT_EQ(Op(t, "check")->Annotation, test ? QStringLiteral("Test") : QString()) << qPrintable(imports);
+    EXPECT_EQ(Op(t, "check")->Annotation(), test ? QStringLiteral("Test") : QString()) << qPrintable(imports);
   }
 }
 

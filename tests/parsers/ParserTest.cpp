@@ -146,8 +146,8 @@ TEST_F(ParserTest, MethodBodiesBindToTheirDeclarations) {
   TClass *point = Find(model, QStringLiteral("TPoint"));
   auto *create = Feature<TOperation>(point, QStringLiteral("Create"));
   EXPECT_TRUE(create->hasSourceCode);
-  EXPECT_EQ(create->ImplementationStartLine, 33);
-  EXPECT_EQ(create->ImplementationEndLine, 40);
+  EXPECT_EQ(create->ImplementationStartLine(), 33);
+  EXPECT_EQ(create->ImplementationEndLine(), 40);
   EXPECT_TRUE(Feature<TOperation>(point, QStringLiteral("Log"))->hasSourceCode);
   // A parameter name that differs from the declaration's binds nothing.
   EXPECT_FALSE(Feature<TOperation>(point, QStringLiteral("Move"))->hasSourceCode);

@@ -84,7 +84,7 @@ QImage WalkedLine(QSize size, QPoint a, QPoint b, bool dashed) {
   const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
   int err = dx + dy;
   for (int i = 0; x0 != x1 || y0 != y1; ++i) {
-    if (!dashed || i % 24 < 18)
+    if ((!dashed || i % 24 < 18) && img.valid(x0, y0))
       img.setPixel(x0, y0, qRgb(0, 0, 0));
     const int e2 = 2 * err;
     if (e2 >= dy) {
@@ -111,7 +111,15 @@ TEST(Painter, ALineInAVisibleAreaDrawsItsOwnPixelsThere) {
     return int((seed >> 8) % uint32_t(n));
   };
   for (int k = 0; k < 400; ++k) {
-    const QPoint a(next(size.width()), next(size.height())), b(next(size.width()), next(size.height()));
+    const QPoint a(next(size.width()), next(size.height()));
+    QPoint b(next(size.width()), next(size.height()));
+    // Straight lines too, across and down, in both directions, also of one pixel.
+    if (k % 4 == 1)
+      b.setY(a.y());
+    else if (k % 4 == 2)
+      b.setX(a.x());
+    else if (k % 40 == 3)
+      b = a + QPoint(k % 80 == 3 ? 1 : 0, k % 80 == 3 ? 0 : -1);
     const TPenStyle style = k % 3 == 0 ? TPenStyle::psDash : TPenStyle::psSolid;
     const auto draw = [&](const QRect &area) {
       QImage img(size, QImage::Format_RGB32);
@@ -135,6 +143,31 @@ TEST(Painter, ALineInAVisibleAreaDrawsItsOwnPixelsThere) {
               << k << ": (" << a.x() << "," << a.y() << ")-(" << b.x() << "," << b.y() << ") at " << x << "," << y;
         }
     }
+  }
+  // Drawn moved by whole pixels, as a band of a larger picture is, a line gives the same pixels
+  // moved, also where it leaves the band.
+  for (const QPoint shift : {QPoint(0, 0), QPoint(-13, 0), QPoint(0, -29), QPoint(-40, -50)}) {
+    QImage moved(size, QImage::Format_RGB32);
+    moved.fill(Qt::white);
+    {
+      QPainter p(&moved);
+      p.translate(shift);
+      TDiagramPainter painter(p);
+      painter.SetPen(clBlack);
+      painter.Line({-5, 60}, {85, 60});
+      painter.Line({70, 80}, {70, -8});
+      painter.Line({20, 10}, {20, 11});
+    }
+    const QImage across = WalkedLine(size, QPoint(-5, 60) + shift, QPoint(85, 60) + shift, false);
+    const QImage down = WalkedLine(size, QPoint(70, 80) + shift, QPoint(70, -8) + shift, false);
+    const QImage dot = WalkedLine(size, QPoint(20, 10) + shift, QPoint(20, 11) + shift, false);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        const bool dark = across.pixel(x, y) != qRgb(255, 255, 255) || down.pixel(x, y) != qRgb(255, 255, 255) ||
+                          dot.pixel(x, y) != qRgb(255, 255, 255);
+        ASSERT_EQ(moved.pixel(x, y) != qRgb(255, 255, 255), dark)
+            << shift.x() << "," << shift.y() << " at " << x << "," << y;
+      }
   }
   // A line far longer than the area costs what it shows: a line across two billion pixels.
   QImage img(10, 10, QImage::Format_RGB32);

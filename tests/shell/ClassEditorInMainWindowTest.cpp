@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include "common/TestDir.h"
+#include "uml/UMLCommandIds.h"
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -84,7 +85,7 @@ TEST_F(ClassEditorInMainWindowTest, TheQueueRunsTheClassEditorOnTheEditor) {
     c->CBAttributeType->setEditText("integer");
     c->BAttributeChangeClick();
   });
-  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  DocumentKinds().RunCommand(UMLCommand::ClassEditor);
   ASSERT_TRUE(QTest::qWaitFor([&] { return classes >= 0 && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_EQ(classes, 2);
   // The changed editor was saved when the class editor closed.
@@ -100,7 +101,7 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   ASSERT_TRUE(java->EditorForm && java->EditorForm->isPascal());
   EXPECT_EQ(java->EditorForm->Document->Encoding, "UTF-8");
   java->UpdateMenuItems();
-  ASSERT_TRUE(java->Menus.MIClassEditor->isEnabled());
+  ASSERT_TRUE(java->Menus.ItemOf(UMLCommand::ClassEditor)->isEnabled());
   WhenShown([](TFClassEditor *c) {
     c->TreeView->setCurrentItem(c->TreeView->topLevelItem(1)->child(0));
     c->EAttributeName->setText("aSize");
@@ -110,7 +111,7 @@ TEST_F(ClassEditorInMainWindowTest, InsertedLinesFollowTheFilesLineBreakAndEncod
   });
   java->EditorForm->Editor->SetCaretXY(1, 1);
   java->EditorForm->Editor->insert(QStringLiteral("// Größe\n"));
-  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  DocumentKinds().RunCommand(UMLCommand::ClassEditor);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   const QByteArray saved = Read(path);
@@ -131,8 +132,8 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
     for (int i = 0; i < c->TreeView->topLevelItemCount(); ++i)
       tree << c->TreeView->topLevelItem(i)->text(0);
   });
-  ASSERT_TRUE(java->Menus.TBClass->isEnabled());
-  java->Menus.TBClass->trigger();
+  ASSERT_TRUE(java->Menus.ButtonOf(UMLCommand::NewClass)->isEnabled());
+  java->Menus.ButtonOf(UMLCommand::NewClass)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.isEmpty() && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_EQ(tree, QStringList({"TStack"}));
   const QByteArray text = Read(path).replace("\r\n", "\n");
@@ -147,7 +148,7 @@ TEST_F(ClassEditorInMainWindowTest, NewClassWritesTheSkeletonAndShowsItInADiagra
   EXPECT_TRUE(Box(u, "TStack"));
   // Cancelling the Save As makes nothing and queues nothing.
   dialogs.AnswerSave(QString());
-  java->Menus.MINewUMLClass->trigger();
+  java->Menus.ItemOf(UMLCommand::NewUMLClass)->trigger();
   EXPECT_TRUE(ClassEditRequest().Pathname.isEmpty());
 }
 
@@ -178,7 +179,7 @@ TEST_F(ClassEditorInMainWindowTest, TheMainWindowDrawsWhileTheNewClassDialogsAre
     drawsDuringEditor = drawsDuringEditor && java->updatesEnabled();
     shown = true;
   });
-  java->Menus.MINewUMLClass->trigger();
+  java->Menus.ItemOf(UMLCommand::NewUMLClass)->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return shown && ClassEditRequest().Pathname.isEmpty(); }, 10000));
   EXPECT_TRUE(watching.drawsDuringSave);
   EXPECT_TRUE(drawsDuringEditor);
@@ -302,7 +303,7 @@ TEST_F(ClassEditorInMainWindowTest, AFieldsValueIsRefusedWithAReasonAndTheUnitCo
     c->EAttributeValue->setText("5");
     c->BAttributeChangeClick();
   });
-  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  DocumentKinds().RunCommand(UMLCommand::ClassEditor);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   const QByteArray saved = Read(path);
@@ -459,7 +460,7 @@ TEST_F(ClassEditorInMainWindowTest, TheRewriteOfTheClassEditorLandsInTheOpenDocu
     modified = e->Modified() && side->Modified();
     onDisk = Read(path).contains("aSize");
   });
-  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  DocumentKinds().RunCommand(UMLCommand::ClassEditor);
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return ClassEditRequest().Pathname.isEmpty() && !FClassEditor->isVisible(); }, 10000));
   EXPECT_TRUE(onTheSide);

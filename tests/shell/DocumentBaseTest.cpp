@@ -2,6 +2,7 @@
 #include "ShellTestSupport.h"
 
 #include "shell/TTabBar.h"
+#include "editor/EditorCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -159,11 +160,11 @@ TEST(DefaultFilename, RecognisesGeneratedNames) {
 
 TEST_F(ShellTest, UpdateStateDisablesUndoRedoAndSpecialCopies) {
   TFakeDoc *d = AddDoc(QStringLiteral("/p/a.pas"));
-  for (QAction *a :
-       {java->Menus.MIUndo, java->Menus.MIRedo, java->Menus.MICopyRTF, java->Menus.MICopyNumbered, java->Menus.TBUndo})
+  for (QAction *a : {java->Menus.MIUndo, java->Menus.MIRedo, java->Menus.ItemOf(EditorCommand::CopyRTF),
+                     java->Menus.ItemOf(EditorCommand::CopyNumbered), java->Menus.TBUndo})
     a->setEnabled(true);
   d->UpdateState();
-  for (QAction *a :
-       {java->Menus.MIUndo, java->Menus.MIRedo, java->Menus.MICopyRTF, java->Menus.MICopyNumbered, java->Menus.TBUndo})
+  for (QAction *a : {java->Menus.MIUndo, java->Menus.MIRedo, java->Menus.ItemOf(EditorCommand::CopyRTF),
+                     java->Menus.ItemOf(EditorCommand::CopyNumbered), java->Menus.TBUndo})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 }

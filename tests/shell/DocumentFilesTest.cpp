@@ -888,22 +888,21 @@ TEST_F(DocumentFilesTest, TheCopyMenusItemsCopyTheSelectionOfTheEditorInFront) {
   java->UpdateMenuItems();
   QClipboard *cb = QApplication::clipboard();
   const struct {
-    QAction *TMainMenus::*item;
+    const char *item; // its object name
     std::function<bool(const QMimeData *)> holds;
   } cases[] = {
-      {&TMainMenus::MICopyHTML, [](const QMimeData *m) { return m->hasHtml(); }},
-      {&TMainMenus::MICopyHTMLAsText,
+      {"MICopyHTML", [](const QMimeData *m) { return m->hasHtml(); }},
+      {"MICopyHTMLAsText",
        [](const QMimeData *m) { return !m->hasHtml() && m->text().startsWith(QStringLiteral("<!DOCTYPE html>")); }},
-      {&TMainMenus::MICopyRTF, [](const QMimeData *m) { return m->hasFormat(QStringLiteral("text/rtf")); }},
-      {&TMainMenus::MICopyRtfNumbered,
+      {"MICopyRTF", [](const QMimeData *m) { return m->hasFormat(QStringLiteral("text/rtf")); }},
+      {"MICopyRtfNumbered",
        [](const QMimeData *m) {
          return RtfToText(m->data(QStringLiteral("text/rtf"))).startsWith(QStringLiteral("1 writeln(1);"));
        }},
-      {&TMainMenus::MICopyNumbered,
-       [](const QMimeData *m) { return m->text().startsWith(QStringLiteral("1 writeln(1);")); }},
+      {"MICopyNumbered", [](const QMimeData *m) { return m->text().startsWith(QStringLiteral("1 writeln(1);")); }},
   };
   for (const auto &c : cases) {
-    QAction *item = java->Menus.*c.item;
+    QAction *item = java->findChild<QAction *>(QLatin1String(c.item));
     SCOPED_TRACE(item->objectName().toStdString());
     cb->clear();
     ASSERT_TRUE(item->isEnabled());

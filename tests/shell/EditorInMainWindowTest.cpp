@@ -10,6 +10,8 @@
 #include "shell/TTabBar.h"
 #include "MainWindowSupport.h"
 #include "common/WhenModal.h"
+#include "uml/UMLCommandIds.h"
+#include "editor/EditorCommands.h"
 
 #include <Qsci/qscilexerjava.h>
 #include <Qsci/qscilexerpascal.h>
@@ -218,7 +220,7 @@ TEST_F(EditorInMainWindow, TheLanguageFileTranslatesHintsMenuAndTexts) {
 
 TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
   TFEditForm *f = OpenFile(Make("sel.txt", "alpha beta\n"));
-  EXPECT_FALSE(java->Menus.MICopyRTF->isEnabled());
+  EXPECT_FALSE(java->Menus.ItemOf(EditorCommand::CopyRTF)->isEnabled());
   EXPECT_FALSE(java->Menus.MIUndo->isEnabled());
   f->Editor->SetCaretXY(1, 1);
   f->Editor->insert(QStringLiteral("x"));
@@ -226,11 +228,11 @@ TEST_F(EditorInMainWindow, SelectionAndUndoEnableTheMainWindowsCommands) {
   EXPECT_TRUE(java->Menus.MIUndo->isEnabled());
   f->Undo();
   f->Editor->setSelection(0, 0, 0, 5);
-  EXPECT_TRUE(java->Menus.MICopyRTF->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(EditorCommand::CopyRTF)->isEnabled());
   EXPECT_TRUE(java->Menus.MICut->isEnabled());
-  EXPECT_TRUE(java->Menus.MICopyNumbered->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(EditorCommand::CopyNumbered)->isEnabled());
   f->Editor->removeSelectedText();
-  EXPECT_FALSE(java->Menus.MICopyRTF->isEnabled());
+  EXPECT_FALSE(java->Menus.ItemOf(EditorCommand::CopyRTF)->isEnabled());
   EXPECT_TRUE(java->Menus.MIUndo->isEnabled());
   EXPECT_TRUE(java->Menus.TBUndo->isEnabled());
 }
@@ -422,7 +424,7 @@ TEST_F(EditorInMainWindow, AClosedTextCompareStaysOutOfTheFileHistory) {
 TEST_F(EditorInMainWindow, TheCaptionNamesTheActiveDocument) {
   OpenFile(Make("a.pas", "unit a;\ninterface\ntype\n  TA = class\n  end;\nimplementation\nend.\n"));
   OpenFile(Make("b.pas", "unit b;\ninterface\ntype\n  TB = class\n  end;\nimplementation\nend.\n"));
-  java->Menus.MIDiagramFromOpenFiles->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
   QApplication::processEvents();
   TFFormular *uml = java->ActiveTDIChild;
   ASSERT_TRUE(uml && uml->FormTag == TFFormular::TagUML);

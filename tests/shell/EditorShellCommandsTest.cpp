@@ -8,6 +8,8 @@
 #include "structogram/StructogramConfig.h"
 #include "uml/TFUMLForm.h"
 #include "uml/UMLConfig.h"
+#include "uml/UMLCommandIds.h"
+#include "editor/EditorCommands.h"
 
 #include <QAction>
 #include <QToolTip>
@@ -43,7 +45,7 @@ TEST_F(EditorShellTest, TheShippedEnglishFileKeepsTheMenuShortcuts) {
                {java->Menus.MISave, "&Save", Qt::CTRL | Qt::Key_S},
                {java->Menus.MIExit, "E&xit", Qt::CTRL | Qt::Key_Q},
                {java->Menus.MIRedo, "&Redo", Qt::CTRL | Qt::SHIFT | Qt::Key_Z},
-               {java->Menus.MICopyRTF, "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
+               {java->Menus.ItemOf(EditorCommand::CopyRTF), "&RTF", Qt::CTRL | Qt::ALT | Qt::Key_C},
                {java->Menus.MIMessages, "Messages &on/off", Qt::CTRL | Qt::Key_M},
                {java->Menus.MIFileStructure, "S&tructure on/off", Qt::CTRL | Qt::Key_D},
                {java->Menus.MISearchAgain, "Find &again", QKeyCombination(Qt::Key_F3)}};
@@ -76,7 +78,7 @@ TEST_F(EditorShellTest, TheShippedEnglishFileGivesEveryToolButtonItsHint) {
   QList<QPair<QString, QToolBar *>> bars = {
       {QStringLiteral("Korvane"), java->Menus.MainToolBar},
       {QStringLiteral("Editor"), qobject_cast<TFEditForm *>(java->EditorForm)->EditformToolbar}};
-  DocumentKinds().RunCommand(TCommand::NewUML);
+  DocumentKinds().RunCommand(UMLCommand::NewUML);
   auto *uml = qobject_cast<TFUMLForm *>(java->ActiveTDIChild);
   ASSERT_NE(uml, nullptr);
   bars.append({QStringLiteral("UML-Window"), uml->TBUML});
@@ -98,15 +100,15 @@ TEST_F(EditorShellTest, EveryCommandIsEnabledForTheEditorAndADisabledShortcutOpe
   ASSERT_NE(e, nullptr);
   e->Editor->setSelection(0, 0, 0, 4);
   java->UpdateMenuItems();
-  EXPECT_TRUE(java->Menus.MINewClass->isEnabled());
-  EXPECT_TRUE(java->Menus.TBClass->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(UMLCommand::NewClass)->isEnabled());
+  EXPECT_TRUE(java->Menus.ButtonOf(UMLCommand::NewClass)->isEnabled());
   // every command is built now and stays enabled for the editor
   for (QAction *item :
        {java->Menus.MISearch, java->Menus.MISearchAgain, java->Menus.MIReplace, java->Menus.MISearchInFiles,
-        java->Menus.MIGotoLine, java->Menus.MISave, java->Menus.MIIndent, java->Menus.MIUpdate, java->Menus.MIExplorer,
-        e->TBExplorer, e->TBClose, e->MICopyPath, java->Menus.MINewStructogram, java->Menus.TBStructogram,
-        e->MICreateStructogram, java->Menus.MINewSequencediagram, java->Menus.TBSequence, java->Menus.MIConfiguration,
-        e->MIConfiguration})
+        java->Menus.MIGotoLine, java->Menus.MISave, java->Menus.ItemOf(EditorCommand::Indent), java->Menus.MIUpdate,
+        java->Menus.MIExplorer, e->TBExplorer, e->TBClose, e->MICopyPath, java->Menus.MINewStructogram,
+        java->Menus.TBStructogram, e->MICreateStructogram, java->Menus.MINewSequencediagram, java->Menus.TBSequence,
+        java->Menus.MIConfiguration, e->MIConfiguration})
     EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
   EXPECT_TRUE(java->Menus.MICompare->isEnabled());
   // a disabled item's shortcut opens nothing either: no dialog or empty window comes up
@@ -153,11 +155,11 @@ TEST_F(EditorShellTest, TheEditMenusLineItemsWorkOnTheEditorInFront) {
   const auto selectBody = [e] { e->Editor->setSelection(2, 0, 3, 5); };
   const struct {
     const char *name;
-    QAction *TMainMenus::*item;
+    const char *item; // its object name
     QAction *TFEditForm::*button;
-  } cases[] = {{"Indent", &TMainMenus::MIIndent, &TFEditForm::TBIndent},
-               {"Unindent", &TMainMenus::MIUnindent, &TFEditForm::TBUnindent},
-               {"CommentOnOff", &TMainMenus::MICommentOnOff, &TFEditForm::TBComment}};
+  } cases[] = {{"Indent", "MIIndent", &TFEditForm::TBIndent},
+               {"Unindent", "MIUnindent", &TFEditForm::TBUnindent},
+               {"CommentOnOff", "MICommentOnOff", &TFEditForm::TBComment}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     e->Editor->SetText(text);
@@ -169,16 +171,16 @@ TEST_F(EditorShellTest, TheEditMenusLineItemsWorkOnTheEditorInFront) {
     e->Editor->SetText(text);
     selectBody();
     java->UpdateMenuItems();
-    ASSERT_TRUE((java->Menus.*c.item)->isEnabled());
-    (java->Menus.*c.item)->trigger();
+    ASSERT_TRUE((java->findChild<QAction *>(QLatin1String(c.item)))->isEnabled());
+    (java->findChild<QAction *>(QLatin1String(c.item)))->trigger();
     EXPECT_EQ(e->Editor->Text(), byButton);
 
     e->Editor->SetText(text);
     selectBody();
     java->setActiveTool(16); // the structure window
     java->UpdateMenuItems();
-    EXPECT_FALSE((java->Menus.*c.item)->isEnabled());
-    (java->Menus.*c.item)->trigger();
+    EXPECT_FALSE((java->findChild<QAction *>(QLatin1String(c.item)))->isEnabled());
+    (java->findChild<QAction *>(QLatin1String(c.item)))->trigger();
     EXPECT_EQ(e->Editor->Text(), original);
     e->Enter();
   }
@@ -189,16 +191,16 @@ TEST_F(EditorShellTest, MenuEnablingFollowsTheActiveEditor) {
   const QString t = File(QStringLiteral("u8.txt"), "caf\xc3\xa9\n");
   java->Open(p);
   EXPECT_TRUE(java->Menus.MIExport->isEnabled());
-  EXPECT_TRUE(java->Menus.MIClassEditor->isEnabled());
-  EXPECT_TRUE(java->Menus.MIIndent->isEnabled());
-  EXPECT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(UMLCommand::ClassEditor)->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(EditorCommand::Indent)->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->isEnabled());
   EXPECT_FALSE(java->Menus.MIUnicode->isVisible()); // ANSI
   java->Open(t);
   EXPECT_FALSE(java->Menus.MIExport->isEnabled());
-  EXPECT_FALSE(java->Menus.MIClassEditor->isEnabled());
+  EXPECT_FALSE(java->Menus.ItemOf(UMLCommand::ClassEditor)->isEnabled());
   EXPECT_TRUE(java->Menus.MIUnicode->isVisible()); // UTF-8
   EXPECT_TRUE(java->Menus.MIUnicode->isEnabled());
-  EXPECT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled()); // some editor holds Pascal
+  EXPECT_TRUE(java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->isEnabled()); // some editor holds Pascal
 }
 
 TEST_F(EditorShellTest, AltWithAMnemonicOpensTheMenuInsteadOfTypingInTheEditor) {

@@ -11,6 +11,7 @@
 #include "uml/TFUMLForm.h"
 #include "uml/TRtfdDiagram.h"
 #include "uml/TAFrameDiagram.h"
+#include "uml/UMLCommandIds.h"
 
 #include <QApplication>
 #include <QFile>
@@ -233,11 +234,11 @@ TEST_F(EditorShellTest, ASequenceDiagramBesideAUMLWindowRecordsItsCalls) {
   ScriptedDialogs dialogs;
   dialogs.AnswerMessage(mrNo);
   java->UpdateMenuItems();
-  ASSERT_TRUE(java->Menus.MIUMLCreateSequencediagram->isEnabled());
-  java->Menus.MIUMLCreateSequencediagram->trigger();
+  ASSERT_TRUE(java->Menus.ItemOf(UMLCommand::CreateSequencediagram)->isEnabled());
+  java->Menus.ItemOf(UMLCommand::CreateSequencediagram)->trigger();
   EXPECT_EQ(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")), nullptr);
   dialogs.AnswerMessage(mrYes);
-  java->Menus.MIUMLCreateSequencediagram->trigger();
+  java->Menus.ItemOf(UMLCommand::CreateSequencediagram)->trigger();
   QPointer<TFSequenceForm> s = qobject_cast<TFSequenceForm *>(java->GibTDIFensterTyp(jsd, QStringLiteral("%Q%")));
   ASSERT_TRUE(s);
   // the new diagram is in front, and it is a document with its lifeline to save

@@ -329,3 +329,18 @@ TEST_F(OneDocumentShellTest, AReloadOfTheDocumentReachesTheComparedSide) {
   EXPECT_FALSE(side->Modified());
   EXPECT_FALSE(e->Modified());
 }
+
+// A block copied over the file's lines from filler rows deletes those lines: from the document as
+// well as from the side, which keeps an empty filler row in their place.
+TEST_F(OneDocumentShellTest, AnEmptyBlockCopiedOverTheFilesLinesDeletesThemFromTheDocument) {
+  const auto [f, e, diff, side] = CompareOpenFile("a\nb\nc\nd\ne\n", "a\ne\n");
+  ASSERT_TRUE(e && diff && side == diff->CodeEdit1);
+  diff->CodeEdit2->setFocus();
+  QApplication::processEvents();
+  diff->CodeEdit2->SetCaretXY(1, 3); // a filler row opposite "c"
+  diff->CopyBlockLeftClick();
+  const QStringList left{"a", "e"};
+  EXPECT_EQ(FileLines(side), left);
+  EXPECT_EQ(EditorLines(e), left);
+  EXPECT_TRUE(e->Modified());
+}

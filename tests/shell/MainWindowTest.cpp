@@ -12,6 +12,10 @@
 #include <QMdiArea>
 #include <QMenu>
 #include "common/TestDir.h"
+#include "editor/EditorCommands.h"
+#include "uml/UMLCommandIds.h"
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTest>
 
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
@@ -238,19 +242,17 @@ TEST_F(ShellTest, CascadeStepsEachDocument) {
 namespace {
 struct Enabling {
   const char *name;
-  QAction *TMainMenus::*item;
+  const char *item; // its object name
 };
-const Enabling kItems[] = {{"Save", &TMainMenus::MISave},         {"SaveAs", &TMainMenus::MISaveAs},
-                           {"Close", &TMainMenus::MIClose},       {"Export", &TMainMenus::MIExport},
-                           {"Search", &TMainMenus::MISearch},     {"GotoLine", &TMainMenus::MIGotoLine},
-                           {"Indent", &TMainMenus::MIIndent},     {"Comment", &TMainMenus::MINewComment},
-                           {"Font", &TMainMenus::MIFont},         {"TBFont", &TMainMenus::TBFont},
-                           {"Undo", &TMainMenus::MIUndo},         {"Paste", &TMainMenus::MIPaste},
-                           {"Tile", &TMainMenus::MITileVertical}, {"TBSave", &TMainMenus::TBSave}};
+const Enabling kItems[] = {{"Save", "MISave"},         {"SaveAs", "MISaveAs"},      {"Close", "MIClose"},
+                           {"Export", "MIExport"},     {"Search", "MISearch"},      {"GotoLine", "MIGotoLine"},
+                           {"Indent", "MIIndent"},     {"Comment", "MINewComment"}, {"Font", "MIFont"},
+                           {"TBFont", "TBFont"},       {"Undo", "MIUndo"},          {"Paste", "MIPaste"},
+                           {"Tile", "MITileVertical"}, {"TBSave", "TBSave"}};
 QString EnabledItems(TFJava *j) {
   QStringList on;
   for (const Enabling &e : kItems)
-    if ((j->Menus.*e.item)->isEnabled())
+    if (j->findChild<QAction *>(QLatin1String(e.item))->isEnabled())
       on << QString::fromLatin1(e.name);
   return on.join(u' ');
 }
@@ -396,30 +398,87 @@ TEST(FitToScreen, KeepsTheWindowOnTheScreen) {
 
 TEST_F(ShellTest, MenuCaptionsAndShortcuts) {
   const struct {
-    QAction *TMainMenus::*item;
+    const char *item; // its object name
     const char *caption;
     QKeySequence key;
   } cases[] = {
-      {&TMainMenus::MINewPascal, "&Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
-      {&TMainMenus::MIOpen, "Ö&ffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-      {&TMainMenus::MIClose, "S&chließen", QKeySequence(Qt::CTRL | Qt::Key_F4)},
-      {&TMainMenus::MIExit, "&Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-      {&TMainMenus::MIRedo, "&Widerrufen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-      {&TMainMenus::MICopyRTF, "&RTF", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
-      {&TMainMenus::MISearchAgain, "Weitersuc&hen", QKeySequence(Qt::Key_F3)},
-      {&TMainMenus::MIUnindent, "Ausr&ücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
-      {&TMainMenus::MIIndent, "Ei&nrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
-      {&TMainMenus::MIStructuredIndent, "Strukturiert einrü&cken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
-      {&TMainMenus::MICommentOnOff, "Ein-/Auskommen&tieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
-      {&TMainMenus::MIFileStructure, "S&truktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
-      {&TMainMenus::MICascade, "Ü&berlappend", QKeySequence()},
+      {"MINewPascal", "&Pascal", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"MIOpen", "Ö&ffnen...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"MIClose", "S&chließen", QKeySequence(Qt::CTRL | Qt::Key_F4)},
+      {"MIExit", "&Beenden", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {"MIRedo", "&Widerrufen", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+      {"MICopyRTF", "&RTF", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C)},
+      {"MISearchAgain", "Weitersuc&hen", QKeySequence(Qt::Key_F3)},
+      {"MIUnindent", "Ausr&ücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U)},
+      {"MIIndent", "Ei&nrücken", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)},
+      {"MIStructuredIndent", "Strukturiert einrü&cken", QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_I)},
+      {"MICommentOnOff", "Ein-/Auskommen&tieren", QKeySequence(Qt::CTRL | Qt::Key_K)},
+      {"MIFileStructure", "S&truktur ein/aus", QKeySequence(Qt::CTRL | Qt::Key_D)},
+      {"MICascade", "Ü&berlappend", QKeySequence()},
   };
   for (const auto &c : cases) {
-    QAction *a = java->Menus.*c.item;
+    QAction *a = java->findChild<QAction *>(QLatin1String(c.item));
     EXPECT_EQ(a->text(), QString::fromUtf8(c.caption));
     EXPECT_EQ(a->shortcut(), c.key) << c.caption;
   }
-  EXPECT_FALSE(java->Menus.MIStructuredIndent->isVisible());
+  EXPECT_FALSE(java->Menus.ItemOf(EditorCommand::StructuredIndent)->isVisible());
+}
+
+// The menus and the tool bar stand as the user knows them, whichever of their items the document
+// kinds put in: every menu's items by object name in their order ("-" a separator), the tool
+// bar's buttons, which are hidden and which have an image.
+TEST_F(ShellTest, TheMenusAndTheToolBarStandInTheirOrder) {
+  const auto names = [](const QList<QAction *> &actions) {
+    QStringList out;
+    for (const QAction *a : actions)
+      out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    return out;
+  };
+  QStringList bar;
+  for (const QAction *a : java->menuBar()->actions())
+    bar << a->objectName();
+  EXPECT_EQ(bar, (QStringList{"MIFile", "MIEdit", "MIUML", "MITools", "MIWindow", "MIHelp"}));
+  const struct {
+    const char *menu;
+    QStringList items;
+  } menus[] = {
+      {"MINew",
+       {"MINewPascal", "MINewText", "MINewHtml", "-", "MINewClass", "MINewStructogram", "MINewSequencediagram"}},
+      {"MIFile",
+       {"MINew", "MIOpen", "MIReopen", "-", "MISave", "MISaveAs", "MIClose", "MIExport", "-", "MIPrint", "MIPrintSetup",
+        "-", "MIExit"}},
+      {"MIEdit",
+       {"MIUndo", "MIRedo", "-", "MICut", "MICopy", "MIPaste", "-", "MISearch", "MISearchAgain", "MIReplace",
+        "MISearchInFiles", "-", "MIUnindent", "MIIndent", "MIStructuredIndent", "MICommentOnOff", "-", "MIGotoLine",
+        "MIUnicode"}},
+      {"MICopy",
+       {"MICopyNormal", "MICopyRTF", "MICopyRtfNumbered", "MICopyHTML", "MICopyHTMLAsText", "MICopyNumbered"}},
+      {"MIUML",
+       {"MINewUML", "MINewUMLClass", "MIClassOpen", "MIClassEditor", "MINewComment", "MINewLayout", "MIRefresh",
+        "MIDiagramFromOpenFiles", "MIDiagramFromFolder", "MIUMLCreateSequencediagram", "MISaveAsPicture"}},
+      {"MITools", {"MICompare"}},
+      {"MIHelp", {"MIWebsite", "MIUpdate", "MIAbout"}},
+  };
+  for (const auto &m : menus) {
+    SCOPED_TRACE(m.menu);
+    const QMenu *menu = java->findChild<QMenu *>(QLatin1String(m.menu));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(names(menu->actions()), m.items);
+  }
+  EXPECT_EQ(names(java->Menus.MainToolBar->actions()),
+            (QStringList{"TBOpen", "TBSave", "TBSaveAll", "TBRedo", "TBUndo", "TBFont", "TBDiagramFromOpenFiles",
+                         "TBMessages", "TBNew", "TBClass", "TBStructogram", "TBSequence"}));
+  EXPECT_FALSE(java->findChild<QAction *>(QStringLiteral("MIStructuredIndent"))->isVisible());
+  const TDMImages images;
+  java->Menus.ApplyImages(false);
+  for (const char *item : {"MIIndent", "MIUnindent", "MICommentOnOff", "TBClass", "TBDiagramFromOpenFiles", "MIUndo"})
+    EXPECT_FALSE(java->findChild<QAction *>(QLatin1String(item))->icon().isNull()) << item;
+  // Each item and button of a kind's command runs it by its id.
+  for (const TCommand c : {EditorCommand::Indent, EditorCommand::CopyRTF, UMLCommand::NewUML, UMLCommand::NewClass})
+    EXPECT_NE(java->Menus.ItemOf(c), nullptr) << c.Name();
+  EXPECT_EQ(java->Menus.ButtonOf(UMLCommand::NewClass)->objectName(), QStringLiteral("TBClass"));
+  EXPECT_EQ(java->Menus.ButtonOf(UMLCommand::DiagramFromOpenFiles)->objectName(),
+            QStringLiteral("TBDiagramFromOpenFiles"));
 }
 
 TEST(DMImages, EveryImageIsDrawnInBothSets) {

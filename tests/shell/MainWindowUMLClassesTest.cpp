@@ -10,6 +10,7 @@
 #include "kivmodel/Components/TRtfdCustomLabel.h"
 #include "uml/TAFrameDiagram.h"
 #include "uml/TRtfdDiagram.h"
+#include "uml/UMLCommandIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -40,7 +41,7 @@ TEST_F(MainWindowUMLTest, OnlyClassesInsideTheTemporaryFolderAreNotEdited) {
     ASSERT_TRUE(u) << row.folder.toStdString();
     View(u)->Panel->FindManagedControl(Box(u, "TA"))->SetSelected(true);
     ClassEditRequest().Pathname.clear();
-    DocumentKinds().RunCommand(TCommand::ClassEditor);
+    DocumentKinds().RunCommand(UMLCommand::ClassEditor);
     EXPECT_EQ(ClassEditRequest().Pathname, row.edited ? a : QString()) << row.folder.toStdString();
     ClassEditRequest().Pathname.clear();
     u->Close();
@@ -60,7 +61,7 @@ TEST_F(MainWindowUMLTest, ClassEditorRequestsRunFromTheQueue) {
     runs.append({e->Pathname, w});
     return true;
   };
-  DocumentKinds().RunCommand(TCommand::ClassEditor);
+  DocumentKinds().RunCommand(UMLCommand::ClassEditor);
   EXPECT_EQ(ClassEditRequest().Pathname, a);
   EXPECT_EQ(ClassEditRequest().Status, "Refresh");
   EXPECT_EQ(ClassEditRequest().Diagram.data(), u);
@@ -202,7 +203,7 @@ TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
       files << Fixture(QStringLiteral("pets/%1%2").arg(QLatin1String(name), QLatin1String(ext)));
     for (const QString &f : files) {
       dialogs.AnswerOpen({f});
-      DocumentKinds().RunCommand(TCommand::ClassOpen);
+      DocumentKinds().RunCommand(UMLCommand::ClassOpen);
     }
     check(UMLWindow(Path("pets/Animal.uml")), std::string("one by one ") + ext);
     CloseDocuments();
@@ -210,7 +211,7 @@ TEST_F(MainWindowUMLTest, EveryClassOfTheChosenFilesGetsABox) {
   // The sources in their editors, "Diagramm aus Dateien".
   for (const char *name : Pets)
     java->Open(Path(QStringLiteral("pets/%1.java").arg(QLatin1String(name))));
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   check(UMLWindow(Path("pets/AnimalDogOwner.uml")), "from the open files");
 }
 
@@ -221,7 +222,7 @@ TEST_F(MainWindowUMLTest, JavaOperationsShowTheirParametersAndNoBridges) {
   for (const char *ext : {".java", ".class"}) {
     SCOPED_TRACE(ext);
     dialogs.AnswerOpen({Fixture(QStringLiteral("pets/Animal%1").arg(QLatin1String(ext)))});
-    DocumentKinds().RunCommand(TCommand::ClassOpen);
+    DocumentKinds().RunCommand(UMLCommand::ClassOpen);
     TFUMLForm *u = UMLWindow(Path("pets/Animal.uml"));
     ASSERT_TRUE(u);
     const QStringList labels = Captions(Box(u, "Animal"));
@@ -247,9 +248,9 @@ TEST_F(MainWindowUMLTest, ClassesOpenedIntoTheActiveDiagramGoWhereNothingStands)
   TFUMLForm *u = UMLWindow(Path("A.uml"));
   ASSERT_TRUE(u);
   dialogs.AnswerOpen({unit("B"), unit("C"), unit("D")});
-  DocumentKinds().RunCommand(TCommand::ClassOpen);
+  DocumentKinds().RunCommand(UMLCommand::ClassOpen);
   dialogs.AnswerOpen({unit("E")});
-  DocumentKinds().RunCommand(TCommand::ClassOpen);
+  DocumentKinds().RunCommand(UMLCommand::ClassOpen);
   ExpectApart(u, {"TA", "TB", "TC", "TD", "TE"});
 }
 
@@ -292,7 +293,7 @@ TEST_F(MainWindowUMLTest, AddedClassesAreLaidOutBesideWhatStands) {
       names << "T" + a.section(':', 0, 0);
     }
     dialogs.AnswerOpen(files);
-    DocumentKinds().RunCommand(TCommand::ClassOpen);
+    DocumentKinds().RunCommand(UMLCommand::ClassOpen);
     ASSERT_EQ(UMLCommands::ActiveDiagram(), u);
     EXPECT_EQ(Box(u, "TA")->geometry(), standing);
     QRect block;

@@ -11,6 +11,7 @@
 #include "uml/TRtfdDiagram.h"
 #include "editor/TSynEditEx.h"
 #include "util/widgets/Controls.h"
+#include "uml/UMLCommandIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,10 +32,10 @@ TEST_F(MainWindowUMLTest, TheUMLItemsRunAndEnableAsTheDiagramKindSays) {
   const struct {
     TCommand id;
     QAction *item;
-  } filled[] = {{TCommand::NewComment, java->Menus.MINewComment},
-                {TCommand::DiagramFromOpenFiles, java->Menus.TBDiagramFromOpenFiles},
-                {TCommand::NewClass, java->Menus.TBClass},
-                {TCommand::ClassOpen, java->Menus.MIClassOpen}};
+  } filled[] = {{UMLCommand::NewComment, java->Menus.ItemOf(UMLCommand::NewComment)},
+                {UMLCommand::DiagramFromOpenFiles, java->Menus.ButtonOf(UMLCommand::DiagramFromOpenFiles)},
+                {UMLCommand::NewClass, java->Menus.ButtonOf(UMLCommand::NewClass)},
+                {UMLCommand::ClassOpen, java->Menus.ItemOf(UMLCommand::ClassOpen)}};
   for (const auto &slot : filled) {
     TKindCommand c;
     c.Id = slot.id;
@@ -63,7 +64,7 @@ TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
   if (HasDefaultPrinter())
     GTEST_SKIP() << "this machine has a default printer";
   java->Open(Write("A.pas", UnitA));
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   ASSERT_TRUE(UMLCommands::ActiveDiagram());
   QString shown;
   WhenModal([&](QWidget *w) {
@@ -78,21 +79,21 @@ TEST_F(MainWindowUMLTest, PrintingWithoutADefaultPrinterOpensThePrintDialog) {
 TEST_F(MainWindowUMLTest, TheUMLMenuActsOnTheActiveDiagram) {
   const QString pas = Write("Draw.pas", DrawUnit);
   java->Open(pas);
-  EXPECT_FALSE(java->Menus.MINewComment->isEnabled());
+  EXPECT_FALSE(java->Menus.ItemOf(UMLCommand::NewComment)->isEnabled());
   UMLCommands::OpenInDiagram(pas);
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   java->UpdateMenuItems();
-  for (QAction *a :
-       {java->Menus.MINewComment, java->Menus.MINewLayout, java->Menus.MIRefresh, java->Menus.MISaveAsPicture})
+  for (QAction *a : {java->Menus.ItemOf(UMLCommand::NewComment), java->Menus.ItemOf(UMLCommand::NewLayout),
+                     java->Menus.ItemOf(UMLCommand::Refresh), java->Menus.ItemOf(UMLCommand::SaveAsPicture)})
     EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
-  java->Menus.MINewComment->trigger();
+  java->Menus.ItemOf(UMLCommand::NewComment)->trigger();
   EXPECT_TRUE(View(u)->FindBox("Comment: 2"));
-  java->Menus.MINewComment->trigger();
+  java->Menus.ItemOf(UMLCommand::NewComment)->trigger();
   EXPECT_TRUE(View(u)->FindBox("Comment: 3"));
   u->Save(false);
   ASSERT_FALSE(u->Modified());
-  java->Menus.MINewLayout->trigger();
+  java->Menus.ItemOf(UMLCommand::NewLayout)->trigger();
   EXPECT_TRUE(u->Modified());
 }
 
@@ -117,8 +118,9 @@ TEST_F(MainWindowUMLTest, SaveAndTheClassCommandsAreOffOnceTheLastDocumentIsClos
     QApplication::processEvents();
     ASSERT_TRUE(java->TDIFormsList.isEmpty());
     for (QAction *a :
-         {java->Menus.MISave, java->Menus.TBSave, java->Menus.MISaveAs, java->Menus.MIClose, java->Menus.MIClassEditor,
-          java->Menus.MINewComment, java->Menus.MIUMLCreateSequencediagram, java->Menus.MIDiagramFromOpenFiles})
+         {java->Menus.MISave, java->Menus.TBSave, java->Menus.MISaveAs, java->Menus.MIClose,
+          java->Menus.ItemOf(UMLCommand::ClassEditor), java->Menus.ItemOf(UMLCommand::NewComment),
+          java->Menus.ItemOf(UMLCommand::CreateSequencediagram), java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)})
       EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
   }
 }

@@ -17,6 +17,7 @@
 #include "uml/TRtfdDiagram.h"
 #include "parsers/TDelphiImporter.h"
 #include "util/Paths.h"
+#include "uml/UMLCommandIds.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,8 +40,8 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesIsNamedAfterFolderAndSortedBaseNam
   java->Open(Write("B.pas", UnitB));
   java->Open(Write("A.pas", UnitA));
   java->Open(Write("A.java", "class A {}\n"));
-  ASSERT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled());
-  java->Menus.MIDiagramFromOpenFiles->trigger();
+  ASSERT_TRUE(java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->isEnabled());
+  java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
   const QString uml = Path("AB.uml");
   TFUMLForm *u = UMLWindow(uml);
   ASSERT_TRUE(u);
@@ -69,7 +70,7 @@ TEST_F(MainWindowUMLTest, DiagramOfManyFilesGetsAShortenedDistinctName) {
     open(i);
   QStringList names;
   for (int round = 0; round < 2; ++round) {
-    DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+    DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
     TFUMLForm *u = UMLCommands::ActiveDiagram();
     ASSERT_TRUE(u);
     const QString name = QFileInfo(u->Pathname).fileName();
@@ -94,7 +95,7 @@ TEST_F(MainWindowUMLTest, DiagramFromOpenFilesThatCannotBeSavedIsReportedOnce) {
     ~RunnerReset() { TDlgMessage::Runner = nullptr; }
   } reset;
   dialogs.AnswerMessage(mrOk);
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].text.contains(Path("A.uml"))) << dialogs.questions[0].text.toStdString();
   TFUMLForm *u = UMLCommands::ActiveDiagram();
@@ -117,10 +118,10 @@ TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
     ~RunnerReset() { TDlgMessage::Runner = nullptr; }
   } reset;
   answers = {mrCancel};
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   EXPECT_EQ(UMLWindows(), 0);
   answers = {mrNo};
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   ASSERT_EQ(asked.size(), 2);
   EXPECT_EQ(asked[1], QStringLiteral("A.uml\nexistiert schon!|Überschreiben|Öffnen|Abbrechen"));
   TFUMLForm *u = UMLWindow(uml);
@@ -128,7 +129,7 @@ TEST_F(MainWindowUMLTest, ExistingDiagramIsOpenedOrRebuiltAsAnswered) {
   EXPECT_EQ(Box(u, "TA")->pos(), QPoint(400, 300));
   EXPECT_EQ(Read(uml), before);
   answers = {mrYes};
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   EXPECT_EQ(UMLWindows(), 1);
   u = UMLWindow(uml);
   ASSERT_TRUE(u);
@@ -183,7 +184,7 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
                          name + ".Run(x: Integer);\nbegin\nend;\nend.\n";
     java->Open(Write(name + ".pas", text.toUtf8()));
   }
-  java->Menus.MIDiagramFromOpenFiles->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   TRtfdDiagram *v = View(u);
@@ -202,7 +203,7 @@ TEST_F(MainWindowUMLTest, DiagramViewsStayScrolledToTheirBoxes) {
   leftmostShown("generated");
   const QStringList d = Section(Read(u->Pathname), "Diagram");
   EXPECT_TRUE(d.contains("OffsetX=0") && d.contains("OffsetY=0")) << d.join(' ').toStdString();
-  java->Menus.MINewLayout->trigger();
+  java->Menus.ItemOf(UMLCommand::NewLayout)->trigger();
   leftmostShown("laid out");
   for (int i = 0; i < 6; ++i)
     u->TBZoomOutClick();
@@ -235,7 +236,7 @@ TEST_F(MainWindowUMLTest, FreePascalFilesArePascalSourcesEverywhere) {
     EXPECT_EQ(e->isPascal(), c.source);
     EXPECT_EQ(e->TBClassOpen->isVisible(), c.source);
     java->UpdateMenuItems();
-    EXPECT_EQ(java->Menus.MIClassEditor->isEnabled(), c.source);
+    EXPECT_EQ(java->Menus.ItemOf(UMLCommand::ClassEditor)->isEnabled(), c.source);
     QCoreApplication::processEvents(); // the file in front is parsed once its opening is through
     QElapsedTimer waited;
     waited.start();
@@ -261,7 +262,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesGiveOneLaidOutDiagram) {
   const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
   const QString c = Write("C.pas", "unit C;\ninterface\ntype\n  TC = class\n  end;\nimplementation\nend.\n");
   dialogs.AnswerOpen({b, a, c});
-  DocumentKinds().RunCommand(TCommand::ClassOpen);
+  DocumentKinds().RunCommand(UMLCommand::ClassOpen);
   EXPECT_EQ(UMLWindows(), 1);
   TFUMLForm *u = UMLWindow(Path("ABC.uml"));
   ASSERT_TRUE(u);
@@ -318,7 +319,7 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
               " = class\n  public\n"
               "    procedure EineMethodeMitLangemNamen(aParameter: integer);\n  end;\n";
     dialogs.AnswerOpen(QStringList{Write("offen/Breit.pas", wide + "implementation\nend.\n")} + units("offen"));
-    DocumentKinds().RunCommand(TCommand::ClassOpen);
+    DocumentKinds().RunCommand(UMLCommand::ClassOpen);
     QApplication::processEvents();
     ASSERT_EQ(UMLWindows(), 1);
     expectOnItsBoxes(UMLCommands::ActiveDiagram());
@@ -336,7 +337,7 @@ TEST_F(MainWindowUMLTest, ANewDiagramOfManyFilesOpensOnItsBoxes) {
       f->SetFolder(Path("ordner"));
       f->BOK->click();
     });
-    java->Menus.MIDiagramFromFolder->trigger();
+    java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
     QApplication::processEvents();
     ASSERT_EQ(UMLWindows(), 1);
     ASSERT_FALSE(dialogs.questions.isEmpty()); // the unit that does not parse is named
@@ -350,7 +351,7 @@ TEST_F(MainWindowUMLTest, SeveralClassFilesOfBothLanguagesGiveOneDiagram) {
   const QString a = Write("A.pas", UnitA), b = Write("B.pp", UnitB);
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
   dialogs.AnswerOpen({a, shop, b});
-  DocumentKinds().RunCommand(TCommand::ClassOpen);
+  DocumentKinds().RunCommand(UMLCommand::ClassOpen);
   EXPECT_EQ(UMLWindows(), 1);
   TFUMLForm *u = UMLWindow(Path("ABShop.uml"));
   ASSERT_TRUE(u);
@@ -362,11 +363,11 @@ TEST_F(MainWindowUMLTest, JavaSourcesReachTheDiagramCommands) {
   const QString shop = Write("Shop.java", "public class Shop {\n  private int count;\n}\n");
   java->Open(shop);
   java->UpdateMenuItems();
-  EXPECT_TRUE(java->Menus.MIDiagramFromOpenFiles->isEnabled());
-  EXPECT_TRUE(java->Menus.TBDiagramFromOpenFiles->isEnabled());
+  EXPECT_TRUE(java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->isEnabled());
+  EXPECT_TRUE(java->Menus.ButtonOf(UMLCommand::DiagramFromOpenFiles)->isEnabled());
   // "Klasse öffnen" lists every kind of file an importer reads and takes a Java file
   dialogs.AnswerOpen({shop});
-  java->Menus.MIClassOpen->trigger();
+  java->Menus.ItemOf(UMLCommand::ClassOpen)->trigger();
   ASSERT_EQ(dialogs.questions.size(), 1);
   for (const char *pattern : {"*.pas", "*.java", "*.class"})
     EXPECT_TRUE(dialogs.questions[0].request.filter.contains(QLatin1String(pattern))) << pattern;
@@ -382,9 +383,9 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
   Write("src/sub/B.pas", UnitB);
   Write("src/C.java", "class C {}\n");
   Write("src/D.pp", "unit D;\ninterface\ntype\n  TD = class\n  end;\nimplementation\nend.\n");
-  ASSERT_TRUE(java->Menus.MIDiagramFromFolder->isEnabled());
+  ASSERT_TRUE(java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->isEnabled());
   WhenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
-  java->Menus.MIDiagramFromFolder->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
   EXPECT_EQ(UMLWindows(), 0); // a cancelled choice leaves no diagram
   const auto choose = [this](bool subfolders) {
     WhenModal([this, subfolders](QWidget *w) {
@@ -398,7 +399,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderTakesTheChosenTypeAndSubfolders) {
       f->CBWithSubFolder->setChecked(subfolders);
       f->BOK->click();
     });
-    java->Menus.MIDiagramFromFolder->trigger();
+    java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
   };
   choose(false);
   TFUMLForm *u = UMLCommands::ActiveDiagram();
@@ -446,7 +447,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
     f->CBWithSubFolder->setChecked(false);
     f->BOK->click();
   });
-  java->Menus.MIDiagramFromFolder->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
   EXPECT_EQ(seen.chosen, Path("deep/er/units"));
   EXPECT_EQ(seen.field, Path("deep/er/units"));
   EXPECT_TRUE(seen.inView);
@@ -461,7 +462,7 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
     look(f);
     f->reject();
   });
-  java->Menus.MIDiagramFromFolder->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
   EXPECT_EQ(seen.chosen, Path("other"));
   EXPECT_EQ(seen.type, QStringLiteral("*.pas"));
   EXPECT_FALSE(seen.subfolders);
@@ -472,11 +473,11 @@ TEST_F(MainWindowUMLTest, TheFolderDialogStartsAtTheFileInFrontOrWhereItWasLeft)
 TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing) {
   java->Open(Write("B.pas", UnitB));
   java->Open(Write("A.pas", UnitA));
-  java->Menus.MIDiagramFromOpenFiles->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);
   const QString path = u->Pathname;
-  java->Menus.MINewComment->trigger();
+  java->Menus.ItemOf(UMLCommand::NewComment)->trigger();
   const auto comments = [this, u] {
     int n = 0;
     for (int i = 0; i < View(u)->BoxNames.Count(); ++i)
@@ -496,7 +497,7 @@ TEST_F(MainWindowUMLTest, DiagramFromFolderAddsToTheActiveDiagramAndLosesNothing
     f->SetFolder(Path("more"));
     f->BOK->click();
   });
-  java->Menus.MIDiagramFromFolder->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
   EXPECT_EQ(UMLWindows(), 1);
   EXPECT_EQ(UMLCommands::ActiveDiagram(), u);
   EXPECT_EQ(u->Pathname, path);
@@ -517,7 +518,7 @@ TEST_F(MainWindowUMLTest, DiagramOfAUnitAndItsCopyShowsEachMemberAndEachErrorOnc
   java->Open(Write("fgl2.pas", QString::fromLatin1(unit).arg("fgl2").toLatin1()));
   java->Open(Write("bad.pas", "unit bad; interface type TX = class y; end;"));
   dialogs.AnswerMessage(mrOk).AnswerMessage(mrOk);
-  java->Menus.MIDiagramFromOpenFiles->trigger();
+  java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
   EXPECT_EQ(dialogs.questions.size(), 1);
   TFUMLForm *u = UMLCommands::ActiveDiagram();
   ASSERT_TRUE(u);

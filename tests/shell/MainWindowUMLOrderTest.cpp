@@ -9,6 +9,7 @@
 #include "kivmodel/Components/TConnection.h"
 #include "shell/TFOpenFolderForm.h"
 #include "uml/TDMUMLModule.h"
+#include "uml/UMLCommandIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,7 +67,7 @@ protected:
   TFUMLForm *FromOpenFiles(const QStringList &paths) {
     for (const QString &p : paths)
       EXPECT_TRUE(java->Open(p)) << p.toStdString();
-    java->Menus.MIDiagramFromOpenFiles->trigger();
+    java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
     return UMLCommands::ActiveDiagram();
   }
   TFUMLForm *FromFolder(const QString &folder, const QString &type) {
@@ -77,7 +78,7 @@ protected:
       f->SetFolder(Path(folder));
       f->BOK->click();
     });
-    java->Menus.MIDiagramFromFolder->trigger();
+    java->Menus.ItemOf(UMLCommand::DiagramFromFolder)->trigger();
     return UMLCommands::ActiveDiagram();
   }
   TFUMLForm *Reopened(TFUMLForm *u) {

@@ -7,6 +7,7 @@
 #include "ShellTestSupport.h"
 #include "editor/TFEditForm.h"
 #include "shell/TTabBar.h"
+#include "uml/UMLCommandIds.h"
 
 #include <QAction>
 #include <functional>
@@ -590,7 +591,7 @@ TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
   ASSERT_TRUE(java->Open(other));
   ASSERT_TRUE(java->Open(stack));
   Settle();
-  DocumentKinds().RunCommand(TCommand::DiagramFromOpenFiles);
+  DocumentKinds().RunCommand(UMLCommand::DiagramFromOpenFiles);
   Settle();
   TFFormular *diagram = java->ActiveTDIChild;
   ASSERT_NE(diagram, nullptr);

@@ -5,6 +5,8 @@
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
 #include "config/TRadioGroup.h"
+#include "config/store/Settings.h"
+#include "config/store/TSettingsModel.h"
 #include "util/TLineBuffer.h"
 #include "editor/core/TLineOperations.h"
 #include "kivmodel/Model/TLogicPackage.h"
@@ -292,6 +294,43 @@ TEST(ClassEditorSettings, TheChoicesComeBackUnlessDefaultModifiersIsOn) {
     EXPECT_EQ(c.RGMethodAccess->ItemIndex(), 2);
   });
   FKonfiguration = nullptr;
+}
+
+// The choices live in the installed settings' store, whoever installed it: settings read
+// headless, without the configuration object, keep them as well, under the same keys.
+TEST(ClassEditorSettings, TheChoicesComeBackFromAStoreWithoutTheConfigurationObject) {
+  ConfigSandbox box;
+  TSettingsModel settings;
+  settings.OpenMachineStore({}, box.prog);
+  settings.OpenUserStore();
+  SetProgramSettings(&settings);
+  ASSERT_EQ(FKonfiguration, nullptr);
+  settings.WriteBoolU("UML", "DefaultModifiers", false);
+  {
+    TFClassEditor c;
+    c.RGAttributeAccess->setItemIndex(1);
+    c.CBgetMethod->setChecked(false);
+    c.CBsetMethod->setChecked(true);
+    c.RGMethodKind->setItemIndex(2);
+    c.RGMethodAccess->setItemIndex(0);
+    c.SaveWindow();
+  }
+  EXPECT_EQ(settings.ReadIntegerU("ClassEditor", "RGAttributeAccess", -1), 1);
+  EXPECT_FALSE(settings.ReadBoolU("ClassEditor", "CBGetMethod", true));
+  EXPECT_TRUE(settings.ReadBoolU("ClassEditor", "CBSetMethod", false));
+  EXPECT_EQ(settings.ReadIntegerU("ClassEditor", "RGMethodKind", -1), 2);
+  EXPECT_EQ(settings.ReadIntegerU("ClassEditor", "RGMethodAccess", -1), 0);
+  {
+    TFClassEditor c;
+    c.show();
+    QApplication::processEvents();
+    EXPECT_EQ(c.RGAttributeAccess->ItemIndex(), 1);
+    EXPECT_FALSE(c.CBgetMethod->isChecked());
+    EXPECT_TRUE(c.CBsetMethod->isChecked());
+    EXPECT_EQ(c.RGMethodKind->ItemIndex(), 2);
+    EXPECT_EQ(c.RGMethodAccess->ItemIndex(), 0);
+  }
+  SetProgramSettings(nullptr);
 }
 
 TEST_F(ClassEditorTest, TheNamingOptionStartsNewNamesWithItsLetters) {

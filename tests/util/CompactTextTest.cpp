@@ -72,3 +72,54 @@ TEST(CompactText, CopiesLiveOnAfterTheOriginalChangesOrGoes) {
   EXPECT_TRUE(assigned.isEmpty());
   EXPECT_EQ(moved.toString(), wide);
 }
+
+// Long texts are kept packed where that makes them smaller and still read, compare and copy as
+// any other; a text below the packing length, or one without repeats, stays as it is.
+TEST(CompactText, LongTextsReadAsTheyWentIn) {
+  QString table;
+  for (int i = 0; i < 4000; ++i)
+    table += QStringLiteral("\"\\u%1\", null, ").arg(i % 16, 4, 16, QLatin1Char('0'));
+  QString wideTable;
+  for (int i = 0; i < 3000; ++i)
+    wideTable += QString::fromUtf16(u"\u4e2d\u6587, ") + QString::number(i % 7);
+  QString noise;
+  unsigned seed = 1;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += QChar(char16_t(0x21 + (seed >> 16) % 0x5e));
+  }
+  const QString shortRepeat = QString(TCompactText::PackedFrom - 1, QLatin1Char('a'));
+  struct Case {
+    const char *what;
+    QString text;
+    bool packed;
+  };
+  const Case cases[] = {
+      {"a table of escapes", table, true},
+      {"a wide table", wideTable, true},
+      {"one below the packing length", shortRepeat, false},
+      {"at the packing length", shortRepeat + QLatin1Char('a'), true},
+      {"no repeats", noise, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const TCompactText t(c.text);
+    EXPECT_EQ(t.isPacked(), c.packed);
+    EXPECT_EQ(t.size(), c.text.size());
+    EXPECT_EQ(t.isWide(), c.text != QString::fromLatin1(c.text.toLatin1()));
+    EXPECT_EQ(t.toString(), c.text);
+    EXPECT_TRUE(t == c.text);
+    for (qsizetype at : {qsizetype(0), c.text.size() / 2, c.text.size() - 1}) {
+      QString changed = c.text;
+      changed[at] = QChar(changed[at].unicode() ^ 1);
+      EXPECT_TRUE(t != changed) << at;
+    }
+    EXPECT_TRUE(t != c.text.left(c.text.size() - 1));
+    TCompactText copy = t;
+    const TCompactText other(QStringLiteral("other"));
+    copy = other;
+    EXPECT_EQ(t.toString(), c.text);
+    copy = t;
+    EXPECT_EQ(copy.toString(), c.text);
+  }
+}

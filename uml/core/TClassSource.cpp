@@ -167,9 +167,10 @@ TClassSource::TMethodLines TClassSource::LinesOf(int ClassNumber, const QString 
     l.Found = true;
     l.LineS = o->LineS();
     l.LineE = o->LineE();
-    if (o->hasSourceCode && o->ImplementationStartLine > 0 && o->ImplementationEndLine >= o->ImplementationStartLine) {
-      l.ImplStart = o->ImplementationStartLine;
-      l.ImplEnd = o->ImplementationEndLine;
+    if (o->hasSourceCode && o->ImplementationStartLine() > 0 &&
+        o->ImplementationEndLine() >= o->ImplementationStartLine()) {
+      l.ImplStart = o->ImplementationStartLine();
+      l.ImplEnd = o->ImplementationEndLine();
     }
   }
   return l;
@@ -637,8 +638,8 @@ int TClassSource::ConstructorIndex(int ClassNumber) const {
   IModelIteratorPtr it = c->GetOperations();
   while (it->HasNext()) {
     const auto *o = static_cast<TOperation *>(it->Next());
-    if (o->hasSourceCode && o->ImplementationStartLine > 0 && (first == 0 || o->ImplementationStartLine < first))
-      first = o->ImplementationStartLine;
+    if (o->hasSourceCode && o->ImplementationStartLine() > 0 && (first == 0 || o->ImplementationStartLine() < first))
+      first = o->ImplementationStartLine();
   }
   if (first > 0)
     return first - 1;

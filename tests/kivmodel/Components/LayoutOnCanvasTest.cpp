@@ -1,6 +1,7 @@
 // The layout run on the boxes of a class diagram, as "Neu layouten" runs it, and its lines as
 // the canvas draws them.
 #include "DiagramFixture.h"
+#include "common/DiagramTexts.h"
 #include "kivmodel/Components/ConnectionGeometry.h"
 #include "kivmodel/Components/TConnection.h"
 #include "kivmodel/Components/TKivLayout.h"
@@ -166,4 +167,35 @@ TEST_F(AssociationTextsTest, TheLayoutLeavesRoomForTheTextsOfAnAssociation) {
         EXPECT_FALSE(overlap(texts[i], texts[j])) << "texts " << i << " and " << j;
     }
   }
+}
+
+// Eight classes that all hold one: after a new layout no text of the eight lines lies on a box or
+// on another line's text, and each stays beside its own line.
+TEST_F(AssociationTextsTest, TheLayoutLeavesRoomForTheTextsOfAStar) {
+  TRtfdBox *hub = Show<TRtfdClass>(AddClass(QStringLiteral("THub")));
+  for (int i = 0; i < 8; ++i) {
+    TConnectionAttributes a;
+    a.ArrowStyle = i % 2 ? asAggregation1 : asAssociation2;
+    a.RoleA = QStringLiteral("bild");
+    a.RoleB = QStringLiteral("hat");
+    a.MultiplicityA = QStringLiteral("1");
+    a.MultiplicityB = QStringLiteral("0..*");
+    a.Relation = QStringLiteral("besitzt");
+    Canvas->ConnectObjects(Show<TRtfdClass>(AddClass(QStringLiteral("TSpoke%1").arg(i))), hub, a);
+  }
+  std::unique_ptr<TKivLayout> layout(TKivLayout::CreateLayout(Canvas.get()));
+  layout->Execute();
+  Canvas->NumberParallelConnections();
+  Canvas->SpreadConnectionEnds();
+  const QStringList overlaps = TextOverlaps(*Canvas);
+  EXPECT_TRUE(overlaps.isEmpty()) << overlaps.size() << " overlaps, the first: " << overlaps.value(0).toStdString();
+  const QVector<TConnectionShape> shapes = Canvas->PlacedShapes();
+  ASSERT_EQ(shapes.size(), 8);
+  for (qsizetype i = 0; i < shapes.size(); ++i)
+    for (const TShapePrim &p : shapes[i].prims) {
+      if (p.kind != TShapePrim::pkText)
+        continue;
+      EXPECT_LE(Distance(p.textRect, shapes[i].FromP, shapes[i].ToP), 12)
+          << "line " << i << " text " << p.text.toStdString() << " far from its line";
+    }
 }

@@ -8,6 +8,7 @@
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 struct FeatureTest : ::testing::Test {
@@ -178,4 +179,69 @@ TEST_F(FeatureTest, DocumentationKeepsItsTextAndLines) {
   EXPECT_EQ(seen->Documentation()->LineE, 0);
   op->SetDescription(QStringLiteral("line one\r\nline two"));
   EXPECT_EQ(op->getFormattedDescription(), QStringLiteral("line one<br>line two"));
+}
+
+// Lines without a comment (-1, as a parse gives them) read the same whether or not a record holds
+// them, in every order of the calls that set the lines and the text; the lines of a later call win.
+TEST_F(FeatureTest, DocumentationLinesReadTheSameWithAndWithoutARecord) {
+  struct Step {
+    QString text;
+    int lineS, lineE;
+  };
+  const QString comment = QStringLiteral("/** run */");
+  const std::vector<std::vector<Step>> orders = {
+      {{QString(), -1, -1}},
+      {{QString(), -1, -1}, {QString(), 0, 0}},
+      {{QString(), 0, 0}, {QString(), -1, -1}},
+      {{comment, 4, 4}, {QString(), -1, -1}},
+      {{QString(), -1, -1}, {comment, 4, 6}},
+      {{QString(), -1, -1}, {QString(), -1, -1}},
+      {{QString(), 2, 2}, {QString(), -1, -1}},
+  };
+  for (const auto &steps : orders) {
+    TOperation *op = Op(cls, QStringLiteral("Run"), {});
+    for (const Step &s : steps)
+      op->SetDocumentation(s.text, s.lineS, s.lineE);
+    const Step &last = steps.back();
+    const TOperation *seen = op;
+    SCOPED_TRACE(testing::Message() << steps.size() << " steps, last " << last.lineS);
+    EXPECT_EQ(seen->Documentation()->Description.toString(), last.text);
+    EXPECT_EQ(seen->Documentation()->LineS, last.lineS);
+    EXPECT_EQ(seen->Documentation()->LineE, last.lineE);
+    // A description given afterwards keeps the lines, as does the writable record.
+    op->SetDescription(QStringLiteral("later"));
+    EXPECT_EQ(seen->Documentation()->Description.toString(), QStringLiteral("later"));
+    EXPECT_EQ(seen->Documentation()->LineS, last.lineS);
+    EXPECT_EQ(op->Documentation()->LineE, last.lineE);
+  }
+}
+
+// An operation's annotation and implementation lines read what was last set, also back to none,
+// and none on a new operation; the lines stay apart from each other and from the annotation.
+TEST_F(FeatureTest, AnnotationAndImplementationLinesReadWhatWasSet) {
+  TOperation *fresh = Op(cls, QStringLiteral("Fresh"), {});
+  EXPECT_TRUE(fresh->Annotation().isEmpty());
+  EXPECT_EQ(fresh->ImplementationStartLine(), 0);
+  EXPECT_EQ(fresh->ImplementationEndLine(), 0);
+  fresh->SetAnnotation(QString());
+  fresh->SetImplementationStartLine(0);
+  EXPECT_TRUE(fresh->Annotation().isEmpty());
+  EXPECT_EQ(fresh->ImplementationStartLine(), 0);
+
+  TOperation *op = Op(cls, QStringLiteral("Check"), {QStringLiteral("a")});
+  op->SetImplementationEndLine(40);
+  EXPECT_EQ(op->ImplementationStartLine(), 0);
+  EXPECT_EQ(op->ImplementationEndLine(), 40);
+  op->SetImplementationStartLine(33);
+  op->SetAnnotation(QStringLiteral("Test"));
+  EXPECT_EQ(op->ImplementationStartLine(), 33);
+  EXPECT_EQ(op->ImplementationEndLine(), 40);
+  EXPECT_EQ(op->Annotation(), QStringLiteral("Test"));
+  op->SetImplementationStartLine(0);
+  op->SetAnnotation(QString());
+  EXPECT_EQ(op->ImplementationStartLine(), 0);
+  EXPECT_EQ(op->ImplementationEndLine(), 40);
+  EXPECT_TRUE(op->Annotation().isEmpty());
+  EXPECT_TRUE(fresh->Annotation().isEmpty());
+  EXPECT_EQ(fresh->ImplementationEndLine(), 0);
 }
