@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 
 QString TFEditForm::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
@@ -224,9 +225,7 @@ void TFEditForm::Save(bool MitBackup) {
   // written over without a question.
   if (!MayWriteOverFile())
     return;
-  Document->Pathname = Pathname;
   const TTextDocument::TSaveResult result = Document->Save(MitBackup, this);
-  Pathname = Document->Pathname;
   Saved(result, Pathname);
 }
 
@@ -251,7 +250,6 @@ void TFEditForm::SaveAs(const QString &Filename) {
     return;
   // The window takes the new name only once the file is written: a failed write keeps its old
   // name, path, tab and modified mark. The old file is never touched.
-  Document->Pathname = Pathname;
   const TTextDocument::TSaveResult result = Document->SaveAs(Filename, this);
   if (result != TTextDocument::TSaveResult::Written) {
     Saved(result, TTextDocument::InSourceFolder(Filename));
@@ -273,20 +271,22 @@ void TFEditForm::SaveAs(const QString &Filename) {
   SetHighlighter();
   SetToolButtons();
   if (FileExtension != before) {
-    // the outline is the new kind's: none for a text without one, a fresh parse for a source
+    // The outline is the new kind's: none for a kind without one, the old kind's neither in
+    // the structure window nor in the tree it is shown from again; a Pascal text is parsed anew.
+    if (TVFileStructure)
+      TVFileStructure->clear();
     if (InFront() && StructureWindow())
       StructureWindow()->Clear();
-    if (isPascal() || isJava()) {
+    parseLater_ = isPascal();
+    if (isPascal() || isJava())
       setNeedsParsing(true);
-      ParseWhenInFront();
-    }
+    ParseWhenInFront();
   }
 }
 
 void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
 
 bool TFEditForm::ReloadFromDisk() {
-  Document->Pathname = Pathname;
   if (!Editor) {
     Document->Reload();
     return true;
@@ -301,7 +301,6 @@ bool TFEditForm::ReloadFromDisk() {
 }
 
 TReloadHooks TFEditForm::ReloadHooks() {
-  Document->Pathname = Pathname;
   return Document->ReloadHooks(this, [this] { return ReloadFromDisk(); });
 }
 
