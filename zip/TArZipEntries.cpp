@@ -210,6 +210,11 @@ QString TArZipEntriesEntry::FileName() const {
   return fileName_;
 }
 
+QString TArZipEntriesEntry::FileNameOnce() const {
+  return nameDecoded_ ? fileName_
+                      : DecodeZipText(FCentralDirectoryFile.FileName, FCentralDirectoryFile.GeneralPurposeBitFlag);
+}
+
 const TLocalFile &TArZipEntriesEntry::LocalFile() const {
   if (!FLocalFileRead) {
     FParent->FParent->ReadLocalHeader(this, FLocalFile);

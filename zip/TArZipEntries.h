@@ -92,6 +92,9 @@ public:
   TArZipEntriesEntry(TArZipEntries *parent, const TCentralDirectoryFile &record);
 
   QString FileName() const;
+  // The same name without keeping it decoded in the entry: for a walk over every entry, such as
+  // an extraction, that needs each name once.
+  QString FileNameOnce() const;
   void setFileName(const QString &name); // renames the entry
   QString Comment() const;
   void setComment(const QString &comment);
