@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QModelIndex>
+#include "compare/core/TextDiffTag.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void TFJava::MISearchInFilesClick() {
 
 void TFJava::MIGotoLineClick() {
   TFFormular *f = getActiveForm();
-  if (!f || !(getActiveEditor() || GetActiveFormTag() == TFFormular::TagTextDiff))
+  if (!f || !(getActiveEditor() || GetActiveFormTag() == TagTextDiff))
     return;
   if (!FGotoLine)
     FGotoLine = new TFGotoLine(this);
@@ -176,8 +177,16 @@ void TFJava::SetSearchLanguage() {
     FGrepSearch->SetLanguage();
   if (FSearchAbort)
     FSearchAbort->SetLanguage();
+  // The messages line keeps no result in the language before: the count of the search in files
+  // is said again in the new one, any other passing message goes.
+  const QString line = FMessages ? FMessages->StatusText() : QString();
+  const bool countShown = FGrepResults && !line.isEmpty() && line == FGrepResults->CountShown();
   if (FGrepResults)
     FGrepResults->SetLanguage();
+  if (countShown)
+    FGrepResults->ShowCountAgain();
+  else if (FMessages && !line.isEmpty() && FMessages->Status() == 0)
+    FMessages->StatusMessage(QString(), 0);
   if (FGotoLine)
     FGotoLine->SetLanguage();
 }
