@@ -210,6 +210,12 @@ QString TArZipEntriesEntry::FileName() const {
   return fileName_;
 }
 
+TLocalFile &TArZipEntriesEntry::StoredLocalFile() const {
+  if (!localFile_)
+    localFile_ = std::make_unique<TLocalFile>();
+  return *localFile_;
+}
+
 QString TArZipEntriesEntry::FileNameOnce() const {
   return nameDecoded_ ? fileName_
                       : DecodeZipText(FCentralDirectoryFile.FileName, FCentralDirectoryFile.GeneralPurposeBitFlag);
@@ -217,10 +223,10 @@ QString TArZipEntriesEntry::FileNameOnce() const {
 
 const TLocalFile &TArZipEntriesEntry::LocalFile() const {
   if (!FLocalFileRead) {
-    FParent->FParent->ReadLocalHeader(this, FLocalFile);
+    FParent->FParent->ReadLocalHeader(this, StoredLocalFile());
     FLocalFileRead = true;
   }
-  return FLocalFile;
+  return StoredLocalFile();
 }
 
 bool TArZipEntriesEntry::Overlaps() const {
