@@ -90,9 +90,17 @@ void TSynEditExDiff::Unbind() {
 
 void TSynEditExDiff::DocumentTookFile(TTextDocument *document) {
   if (document_ == document) {
-    // saved under another name: the side keeps its own file
-    if (document->Pathname != Pathname)
+    // Saved under another name: the edits went with it, and the side shows its own file as it
+    // is on disk again.
+    if (document->Pathname != Pathname) {
       Unbind();
+      QTimer::singleShot(0, this, [this] {
+        if (!myOwner || document_ || Pathname.isEmpty())
+          return;
+        Load(Nr == 2 ? myOwner->Lines2 : myOwner->Lines1, Pathname);
+        myOwner->SetFilesCompared(false);
+      });
+    }
     return;
   }
   if (document_ || Pathname.isEmpty() || document->Pathname != Pathname)
