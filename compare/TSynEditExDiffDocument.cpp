@@ -52,7 +52,8 @@ TTextDocument *TSynEditExDiff::OpenDocumentOf(const QString &path) {
     return nullptr;
   TFFormular *editor = GibTDIFensterTyp(path, QStringLiteral("%E%"));
   TTextDocument *document = editor ? editor->TextDocument() : nullptr;
-  // A document still loading or never written by its window keeps the side on the file itself.
+  // A document still loading, or one its editor never writes (read-only), leaves the side on the
+  // file itself.
   if (!document || document->Loading() || document->ReadOnly)
     return nullptr;
   return document;
