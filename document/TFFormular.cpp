@@ -94,8 +94,16 @@ void InstallMouseActivation() {
 
 } // namespace
 
+const QString &TViewPathname::Get() const { return view_.ShownDocument()->Pathname; }
+
+TViewPathname &TViewPathname::operator=(const QString &path) {
+  view_.ShownDocument()->Pathname = path;
+  return *this;
+}
+
 TFFormular::TFFormular(QWidget *AOwner) : QWidget(AOwner) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  SetShownDocument(&ownDocument_);
   Partner = nullptr;
   AlreadySavedAs = false;
   Lockenter = false;
@@ -315,14 +323,25 @@ void TFFormular::SetLanguage() {}
 void TFFormular::CollectClasses(StringList *) {}
 QString TFFormular::getAllPathnames() { return QString(); }
 
-void TFFormular::SetModified(bool aModified) {
-  if (aModified == FModified)
+void TFFormular::SetShownDocument(TDocument *doc) {
+  if (doc != shown_ && doc->Pathname.isEmpty())
+    doc->Pathname = shown_->Pathname; // a name given before the document came stays
+  disconnect(markConnection_);
+  disconnect(goingConnection_);
+  shown_ = doc;
+  markConnection_ = connect(doc, &TDocument::ModifiedChanged, this, [this] { NotifyChanged(); });
+  if (doc == &ownDocument_)
     return;
-  FModified = aModified;
-  NotifyChanged();
+  // A kind's document that goes before its view: the view keeps its name to the end.
+  goingConnection_ = connect(doc, &TDocument::Going, this, [this] {
+    ownDocument_.Pathname = shown_->Pathname;
+    SetShownDocument(&ownDocument_);
+  });
 }
 
-bool TFFormular::GetModified() const { return FModified; }
+void TFFormular::SetModified(bool aModified) { shown_->SetModified(aModified); }
+
+bool TFFormular::GetModified() const { return shown_->Modified(); }
 void TFFormular::ChangeStyle() {}
 bool TFFormular::HasText() { return false; }
 QString TFFormular::GetText() { return QString(); }
@@ -372,7 +391,7 @@ bool TFFormular::TakeWrittenFile() {
   return true;
 }
 
-void TFFormular::NoteDiskAge() { WatchedFile().Note(Pathname); }
+void TFFormular::NoteDiskAge() { shown_->NoteDiskAge(); }
 
 bool TFFormular::ReloadFromDisk() { return false; }
 bool TFFormular::WatchesDiskAge() const { return true; }
@@ -385,7 +404,7 @@ TReloadHooks TFFormular::ReloadHooks() {
   hooks.Modified = [this] { return GetModified(); };
   hooks.Reload = [this] { return ReloadFromDisk(); };
   // The mark alone: a kind's own marking may take the focus, and a window behind stays behind.
-  hooks.KeepAsEdit = [this] { TFFormular::SetModified(true); };
+  hooks.KeepAsEdit = [this] { shown_->SetModified(true); };
   return hooks;
 }
 
@@ -438,7 +457,7 @@ bool TFFormular::DefaultFilename() const {
   if (ProgramSettings().Fields().AcceptDefaultname)
     return false;
   // A file of that name that the document read or wrote is the user's own file.
-  if (const_cast<TFFormular *>(this)->WatchedFile().Known(Pathname))
+  if (WatchedFile().Known(Pathname))
     return false;
   return IsDefaultFilename(Pathname, DocumentHost()->DefaultNamePrefix());
 }

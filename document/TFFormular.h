@@ -2,7 +2,7 @@
 // The base of every document window. A document lives as a tab inside the main window's
 // document panel; the main window drives every kind through the virtual operations below
 // without knowing the kind.
-#include "document/TWatchedFile.h"
+#include "document/base/TDocument.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -16,6 +16,43 @@ class QMdiSubWindow;
 class StringList;
 class TFFormular;
 class TTextDocument;
+
+// The path of the document a view shows, read and written through the view: a view keeps no
+// path of its own.
+class TViewPathname {
+public:
+  explicit TViewPathname(const TFFormular &view) : view_(view) {}
+  TViewPathname(const TViewPathname &) = delete;
+  TViewPathname &operator=(const TViewPathname &other) { return *this = other.Get(); }
+  TViewPathname &operator=(const QString &path);
+  operator const QString &() const { return Get(); }
+  const QString &Get() const;
+  bool isEmpty() const { return Get().isEmpty(); }
+  void clear() { *this = QString(); }
+  bool startsWith(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+    return Get().startsWith(s, cs);
+  }
+  bool endsWith(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return Get().endsWith(s, cs); }
+  bool contains(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return Get().contains(s, cs); }
+  int compare(const QString &s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const { return Get().compare(s, cs); }
+  QString toLower() const { return Get().toLower(); }
+  std::string toStdString() const { return Get().toStdString(); }
+  friend bool operator==(const TViewPathname &a, const TViewPathname &b) { return a.Get() == b.Get(); }
+  friend bool operator==(const TViewPathname &a, const QString &b) { return a.Get() == b; }
+  friend bool operator==(const QString &a, const TViewPathname &b) { return a == b.Get(); }
+  friend bool operator!=(const TViewPathname &a, const TViewPathname &b) { return a.Get() != b.Get(); }
+  friend bool operator!=(const TViewPathname &a, const QString &b) { return a.Get() != b; }
+  friend bool operator!=(const QString &a, const TViewPathname &b) { return a != b.Get(); }
+  friend QString operator+(const TViewPathname &a, const QString &b) { return a.Get() + b; }
+  friend QString operator+(const QString &a, const TViewPathname &b) { return a + b.Get(); }
+  friend QString operator+(const TViewPathname &a, QChar b) { return a.Get() + b; }
+  friend QString operator+(QChar a, const TViewPathname &b) { return a + b.Get(); }
+  friend QString operator+(const TViewPathname &a, const char *b) { return a.Get() + QString::fromUtf8(b); }
+  friend QString operator+(const char *a, const TViewPathname &b) { return QString::fromUtf8(a) + b.Get(); }
+
+private:
+  const TFFormular &view_;
+};
 
 // What a close handler decides about the closing window.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
@@ -43,8 +80,9 @@ public:
   static constexpr int TagEditor = 1, TagUML = 2, TagTextDiff = 4, TagExplorer = 6, TagStructogram = 11,
                        TagSequence = 14;
 
-  int Number = 0;   // window number; unique within a run, never reused
-  QString Pathname; // the document's file (the folder of an explorer)
+  int Number = 0; // window number; unique within a run, never reused
+  // The path of the document the view shows: its file (the folder of an explorer).
+  TViewPathname Pathname{*this};
   TFFormular *Partner = nullptr;
   bool AlreadySavedAs = false; // set once the close query has saved the document
   int FormTag = 0;             // document kind, 0 until the kind sets it
@@ -119,6 +157,9 @@ public:
   virtual QString GetEncoding();
   // The text document the window is a view of; none for the other kinds.
   virtual TTextDocument *TextDocument() { return nullptr; }
+  // The document the window is a view of: its path, modified mark and disk age. Never none: a
+  // kind that gives the view no document of its own has a plain one that names its file.
+  TDocument *ShownDocument() const { return shown_; }
 
   // --- what the main window asks of every document instead of knowing its kind ---
   // Whether a save may write Pathname without asking first: the document read or wrote that
@@ -159,9 +200,8 @@ public:
   // base leaves it to the main window to open.
   virtual bool TakeChosenFile(const QString &Pathname);
 
-  // What the document knows of its file on disk; a kind whose document lives apart from its
-  // window answers with that document's.
-  virtual TWatchedFile &WatchedFile() { return diskFile_; }
+  // What the document knows of its file on disk.
+  TWatchedFile &WatchedFile() const { return shown_->DiskFile; }
   // Takes the time of Pathname's file, after the document read or wrote it.
   void NoteDiskAge();
   // Another window has just written the document's file, as the user agreed: the document reads
@@ -228,6 +268,11 @@ public:
   void SetCaption(const QString &aCaption);
 
 protected:
+  // The view shows doc from now on (not owned; it outlives the view or is set again before it
+  // goes): the path, the modified mark and the disk age are doc's, and the main window's tab
+  // follows its mark.
+  void SetShownDocument(TDocument *doc);
+
   // The kind has given the document its content: it joins the tab bar and window menu (or, in
   // them already, its entry follows its path).
   void JoinTabs();
@@ -248,10 +293,12 @@ protected:
   virtual TReloadHooks ReloadHooks();
 
 private:
-  bool FModified = false;
   // The frame, or the document itself without one.
   const QWidget *Placed() const;
-  TWatchedFile diskFile_;
+  // The document of a kind that gives the view none of its own.
+  TDocument ownDocument_;
+  TDocument *shown_ = &ownDocument_;
+  QMetaObject::Connection markConnection_, goingConnection_;
   bool checkingAge_ = false;
   QMdiSubWindow *frame_ = nullptr;
   bool closing_ = false;

@@ -96,7 +96,7 @@ struct TTextDocument::TLoadJob {
 };
 
 TTextDocument::TTextDocument(QObject *parent)
-    : QObject(parent), store_(std::make_unique<TMemoryText>()),
+    : TDocument(parent), store_(std::make_unique<TMemoryText>()),
       lines_(std::make_unique<TStoreLines>(store_, [this] { TextReplaced(); })) {
   Encoding = EditorSettings().DefaultEncodingName();
   // A new file gets this platform's line break; a loaded one keeps its own.
@@ -301,13 +301,6 @@ bool TTextDocument::Reload() {
   }
 }
 
-bool TTextDocument::TakeWrittenFile() {
-  if (!Reload())
-    return false;
-  DiskFile.Note(Pathname);
-  return true;
-}
-
 TReloadHooks TTextDocument::ReloadHooks(QObject *parent, std::function<bool()> reload) {
   TReloadHooks hooks;
   hooks.AlwaysAsk = true;
@@ -322,8 +315,6 @@ TReloadHooks TTextDocument::ReloadHooks(QObject *parent, std::function<bool()> r
   hooks.KeepAsEdit = [this] { SetModified(true); };
   return hooks;
 }
-
-bool TTextDocument::CheckAge(QObject *parent) { return DiskFile.Check(Pathname, ReloadHooks(parent)); }
 
 QString TTextDocument::InSourceFolder(const QString &path) {
   if (path.contains(u'/'))

@@ -1,12 +1,12 @@
 #pragma once
-// A text file as the program holds it, apart from any window: its path, the encoding with its
-// byte-order mark and the line break it is written with, its time on disk and the reload rule,
-// the modified mark, and the text itself. It loads (at once, or off the GUI thread for a big
+// A text file as the program holds it, apart from any window: on the document base (path,
+// time on disk, modified mark) the encoding with its byte-order mark and the line break it is
+// written with, the reload rule, and the text itself. It loads (at once, or off the GUI thread for a big
 // file) and saves through SourceFile's one writer, and the open documents answer for it while it
 // lives. A source editor window is a view of one document: it shows the text in its control,
 // which then keeps it; without a view the document keeps it in memory.
 #include "document/ITextStore.h"
-#include "document/TWatchedFile.h"
+#include "document/base/TDocument.h"
 #include "util/SourceFile.h"
 
 #include <QList>
@@ -25,7 +25,7 @@ signals:
   void FileTaken(TTextDocument *document);
 };
 
-class TTextDocument : public QObject {
+class TTextDocument : public TDocument {
   Q_OBJECT
 public:
   explicit TTextDocument(QObject *parent = nullptr);
@@ -35,7 +35,6 @@ public:
   // the editor's texts.
   static QString LNGFileModified, LNGNotInANSI;
 
-  QString Pathname; // the file; may be a generated default name
   QString Encoding; // "ANSI", "UTF-8" or "UTF-16"
   // The file began with one, and a UTF-8 file is written with it again; a new file has none.
   bool ByteOrderMark = false;
@@ -43,7 +42,6 @@ public:
   // Never written by Save until saved under another name: the file has no write bit, lies in
   // the class cache, or holds binary data.
   bool ReadOnly = false;
-  TWatchedFile DiskFile; // the file's time as the document last read or wrote it
   // The window that shows the document; none for a document without a window, which the open
   // documents list by itself.
   QObject *Window = nullptr;
@@ -78,8 +76,8 @@ public:
   void SetStore(std::unique_ptr<ITextStore> store);
 
   // --- the modified mark ---
-  bool Modified() const;
-  void SetModified(bool value);
+  bool Modified() const override;
+  void SetModified(bool value) override;
 
   // --- loading ---
   // What the last load found in the file (encoding, line break, the longest line, NUL bytes).
@@ -89,7 +87,8 @@ public:
   // when given, learns what the file holds before its text goes into the store: a view sets
   // itself up for the text (its highlighter), or refuses the file by raising an error, which
   // leaves the document as it was.
-  void Load(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText = {});
+  void Load(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText);
+  void Load(const QString &path) override { Load(path, {}); }
   // The same off the GUI thread; beforeText runs on this thread once the file is read, and
   // Loaded follows, with LoadError empty when the text is in (else the error, or what
   // beforeText raised, and the document as it was).
@@ -101,26 +100,23 @@ public:
   static inline std::function<void()> BeforeBackgroundRead;
   // Reads Pathname again (the file changed on disk): the text as the file has it now, with no
   // unsaved edits left; encoding, mark and line break stay. False when it could not be read.
-  bool Reload();
-  // Another window has just written the document's file, as the user agreed: the document
-  // reads it at once, without a question, and holds no unsaved edits then.
-  bool TakeWrittenFile();
+  bool Reload() override;
   // The file-age check of this document: a change on disk is read in after a question (the text
   // document always asks); a deleted file leaves the text as an unsaved edit. True when the user
   // was told something.
-  bool CheckAge(QObject *parent = nullptr);
+  bool CheckAge(QObject *parent = nullptr) { return TDocument::CheckAge(parent); }
   // How this document answers the file-age check, for a window that shows it; reload: how the
   // text is read again (Reload when none).
-  TReloadHooks ReloadHooks(QObject *parent, std::function<bool()> reload = {});
+  TReloadHooks ReloadHooks(QObject *parent, std::function<bool()> reload);
+  TReloadHooks ReloadHooks(QObject *parent) override { return ReloadHooks(parent, {}); }
 
   // --- saving ---
-  enum class TSaveResult { Written, Declined, Failed };
   // Writes the text to Pathname (a path without a folder goes to the source folder) with the
   // document's encoding and line break, after the backup step when asked. A text that ANSI
   // cannot hold asks first whether to save as UTF-8 (No: Declined, nothing written); a failed
   // write is shown in a message box and leaves file, backup and modified mark (Failed). Written:
   // unmodified, the file's time noted. Nothing for a read-only document (Failed).
-  TSaveResult Save(bool withBackup, QObject *parent = nullptr);
+  TSaveResult Save(bool withBackup, QObject *parent = nullptr) override;
   // Writes to another file without a backup; once written the document takes that path and
   // becomes writable. A failed write keeps the document's path and mark.
   TSaveResult SaveAs(const QString &path, QObject *parent = nullptr);
@@ -135,8 +131,6 @@ public:
 signals:
   // A background load has ended (see LoadError).
   void Loaded();
-  // The modified mark was set or cleared through the document.
-  void ModifiedChanged(bool modified);
   // Lines first .. first + removed - 1 of the text became first .. first + added - 1 (as
   // Lines() counts them); first below 0: the whole text may have changed.
   void LinesChanged(int first, int removed, int added);

@@ -135,11 +135,11 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make
   Model = new TObjectModel();
   SetLineModel(Model);
   Document->Window = this;
+  SetShownDocument(Document.get());
   SetTextBuffer(&Document->Lines());
   FNeedsParsing = false;
   CheckAgeEnabled = Settings().CheckAge;
-  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this](bool modified) {
-    TFFormular::SetModified(modified);
+  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
     if (Editor)
       EditorStatusChange(scModified);
   });
@@ -574,7 +574,6 @@ void TFEditForm::New(const QString &Filename) {
   MakeDeferredView();
   try {
     Pathname = Filename;
-    Document->Pathname = Filename;
     SetCaption(Filename);
     FileExtension = SourceFile::ExtractFileExt(Filename).toLower();
     SetHighlighter();

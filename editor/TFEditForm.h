@@ -219,8 +219,6 @@ public:
   void SetLanguage() override;
   void CollectClasses(StringList *SL) override;
   QString getAllPathnames() override;
-  void SetModified(bool aModified) override;
-  bool GetModified() const override;
   void ChangeStyle() override;
   bool HasText() override { return true; }
   void ReplaceText(const QString &Text) override;
@@ -228,7 +226,6 @@ public:
   QByteArray GetTextStream() override;
   QString GetEncoding() override { return Document->Encoding; }
   TTextDocument *TextDocument() override { return Document.get(); }
-  TWatchedFile &WatchedFile() override { return Document->DiskFile; }
   bool MayWriteFileUnasked() override;
   void FocusText() override;
   bool CanExport() override;

@@ -72,16 +72,9 @@ void TFEditForm::GotoLine(int i) {
 
 QString TFEditForm::getAllPathnames() { return Document->Store().IsEmpty() ? QString() : Pathname; }
 
-void TFEditForm::SetModified(bool aModified) {
-  Document->SetModified(aModified);
-  TFFormular::SetModified(aModified);
-}
-
 QString TFEditForm::GetText() { return Document->Text(); }
 
 QByteArray TFEditForm::GetTextStream() { return Document->TextStream(); }
-
-bool TFEditForm::GetModified() const { return Document->Modified(); }
 
 void TFEditForm::ReplaceText(const QString &Text) {
   if (Editor)

@@ -224,9 +224,7 @@ void TFEditForm::Save(bool MitBackup) {
   // written over without a question.
   if (!MayWriteOverFile())
     return;
-  Document->Pathname = Pathname;
   const TTextDocument::TSaveResult result = Document->Save(MitBackup, this);
-  Pathname = Document->Pathname;
   Saved(result, Pathname);
 }
 
@@ -251,7 +249,6 @@ void TFEditForm::SaveAs(const QString &Filename) {
     return;
   // The window takes the new name only once the file is written: a failed write keeps its old
   // name, path, tab and modified mark. The old file is never touched.
-  Document->Pathname = Pathname;
   const TTextDocument::TSaveResult result = Document->SaveAs(Filename, this);
   if (result != TTextDocument::TSaveResult::Written) {
     Saved(result, TTextDocument::InSourceFolder(Filename));
@@ -286,7 +283,6 @@ void TFEditForm::SaveAs(const QString &Filename) {
 void TFEditForm::SaveIn(const QString &Dir) { SaveAs(Dir + QFileInfo(Pathname).fileName()); }
 
 bool TFEditForm::ReloadFromDisk() {
-  Document->Pathname = Pathname;
   if (!Editor) {
     Document->Reload();
     return true;
@@ -301,7 +297,6 @@ bool TFEditForm::ReloadFromDisk() {
 }
 
 TReloadHooks TFEditForm::ReloadHooks() {
-  Document->Pathname = Pathname;
   return Document->ReloadHooks(this, [this] { return ReloadFromDisk(); });
 }
 

@@ -303,7 +303,7 @@ QString TFEditForm::GetSaveAsName() {
   if (!isPascal())
     return Pathname;
   ParseSourceCode(false);
-  const QString folder = Pathname.left(Pathname.lastIndexOf(u'/') + 1);
+  const QString folder = Pathname.Get().left(Pathname.Get().lastIndexOf(u'/') + 1);
   // A unit or program is named as its heading says: the compiler looks for a unit by that name.
   if (const QString heading = Parser ? Parser->HeadingName() : QString(); !heading.isEmpty())
     return QFileInfo(Pathname).completeBaseName().compare(heading, Qt::CaseInsensitive) == 0

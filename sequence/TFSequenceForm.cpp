@@ -78,6 +78,7 @@ TFSequenceForm::TFSequenceForm(QWidget *AOwner) : TFFormular(AOwner) {
   FormTag = TagSequence;
   measure_ = CreateFontMeasure();
   diagram_ = std::make_unique<TSequenceDiagram>(*measure_);
+  SetShownDocument(diagram_.get());
   recording_ = std::make_unique<TCallRecording>(*diagram_);
   Diagram = diagram_.get();
   Recording = recording_.get();

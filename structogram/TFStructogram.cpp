@@ -97,6 +97,7 @@ void TListImage::paintEvent(QPaintEvent *event) {
 // ---------------------------------------------------------------- creation
 
 TFStructogram::TFStructogram(QWidget *AOwner) : TFFormular(AOwner) {
+  SetShownDocument(&Doc);
   FormTag = TagStructogram;
   setObjectName(QStringLiteral("FStructogram"));
   setFocusPolicy(Qt::ClickFocus);

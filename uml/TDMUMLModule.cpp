@@ -57,10 +57,11 @@ std::optional<TIntegratorClass> ImporterFor(const QString &ext, bool last) {
 
 } // namespace
 
-TDMUMLModule::TDMUMLModule(TFUMLForm *AOwner) : QObject(AOwner), Owner(AOwner) {
+TDMUMLModule::TDMUMLModule(QWidget *Panel, QWidget *AOwner) : QObject(AOwner), Owner(AOwner) {
   RegisterImporters();
   FModel = std::make_unique<TObjectModel>();
-  FDiagram = TDiagramIntegrator::CreateDiagram(FModel.get(), AOwner->PDiagramPanel, Feedback);
+  FDiagram = TDiagramIntegrator::CreateDiagram(FModel.get(), Panel, Feedback);
+  FDiagram->Module = this;
 }
 
 TDMUMLModule::~TDMUMLModule() {
@@ -221,8 +222,8 @@ void TDMUMLModule::SaveDiagramActionExecute() {
   req.title = TFFormular::LNGExportTo;
   req.initialDir = SDInitialDir;
   // The picture is named after the diagram; the chosen format adds its extension.
-  if (Owner)
-    req.fileName = QFileInfo(Owner->Pathname).completeBaseName();
+  if (const auto *form = qobject_cast<const TFFormular *>(Owner))
+    req.fileName = QFileInfo(form->Pathname).completeBaseName();
   // the formats by their names, "all files" in the interface's language
   req.filter =
       QStringLiteral("PNG (*.png)|*.png|WMF (*.wmf)|*.wmf|") + UMLConfig::AllFiles() + QStringLiteral(" (*.*)|*.*");

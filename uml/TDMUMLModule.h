@@ -11,7 +11,7 @@
 class ITeskarFeedback;
 class QPrinter;
 class TDiagramIntegrator;
-class TFUMLForm;
+class QWidget;
 class TObjectModel;
 
 // What the folder dialog answers: the folder, the extensions (".pas", ".pp") and whether
@@ -34,8 +34,9 @@ QStringList FileTypeExtensions(const QString &FileType);
 class TDMUMLModule : public QObject {
   Q_OBJECT
 public:
-  // The owner is the UML window; the diagram is built on its diagram panel.
-  explicit TDMUMLModule(TFUMLForm *AOwner);
+  // The diagram is built on Panel; AOwner (the UML window, or none) is the dialogs' parent, and
+  // a picture saved is named after its document.
+  TDMUMLModule(QWidget *Panel, QWidget *AOwner);
   ~TDMUMLModule() override;
 
   TObjectModel *Model() const { return FModel.get(); }
@@ -90,7 +91,7 @@ private:
   void AddOneToProject(const QString &FileName);
   // The types named before the files that declare them were read go to their classes.
   void MergePlaceholders();
-  TFUMLForm *Owner;
+  QWidget *Owner;
   std::unique_ptr<TObjectModel> FModel;
   TDiagramIntegrator *FDiagram = nullptr;
   int SDFilterIndex = 1;

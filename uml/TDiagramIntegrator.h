@@ -43,13 +43,19 @@ public:
 // when it is the current one already.
 void BroadcastCurrentEntity(TModelEntity *Entity);
 
+class TDMUMLModule;
+
 class TDiagramIntegrator : public TViewIntegrator {
 public:
   TDiagramIntegrator(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
   ~TDiagramIntegrator() override;
 
-  // The concrete class diagram over the model, inside aParent (the UML window's diagram panel).
+  // The concrete class diagram over the model, inside aParent (the UML window's diagram panel,
+  // or any panel of a class diagram without a window).
   static TDiagramIntegrator *CreateDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback);
+
+  // The data module the diagram belongs to: it reads the files a diagram file names.
+  TDMUMLModule *Module = nullptr;
 
   TAbstractPackage *Package() const { return FPackage; }
   int VisibilityFilter() const { return FVisibilityFilter; }

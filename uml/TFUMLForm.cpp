@@ -1,4 +1,5 @@
 #include "uml/TFUMLForm.h"
+#include "uml/TUMLDocument.h"
 #include "uml/UMLCommandIds.h"
 
 #include "config/FormTranslation.h"
@@ -78,7 +79,9 @@ TFUMLForm::TFUMLForm(QWidget *AOwner) : TFFormular(AOwner) {
   TVFileStructure->setHeaderHidden(true);
   TVFileStructure->hide();
 
-  MainModul = new TDMUMLModule(this);
+  MainModul = new TDMUMLModule(PDiagramPanel, this);
+  document_ = std::make_unique<TUMLDocument>(MainModul);
+  SetShownDocument(document_.get());
   SetFont(UMLConfig::UMLFont());
   SetModified(false);
   SetLanguage();
@@ -89,6 +92,7 @@ TFUMLForm::~TFUMLForm() {
   TVFileStructure->clear();
   TDMUMLModule *m = MainModul;
   MainModul = nullptr;
+  document_->SetModule(nullptr);
   delete m;
 }
 
@@ -173,9 +177,8 @@ void TFUMLForm::FormCloseQuery(bool &CanClose) {
 void TFUMLForm::Save(bool) { SaveDiagram(); }
 
 bool TFUMLForm::SaveDiagram() {
-  if (!MayWriteOverFile() || (MainModul && !MainModul->SaveUML(Pathname)))
+  if (!MayWriteOverFile() || document_->Save(false, this) != TDocument::TSaveResult::Written)
     return false;
-  NoteDiskAge();
   SetModified(false);
   return true;
 }

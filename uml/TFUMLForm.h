@@ -5,6 +5,7 @@
 #include "document/TFFormular.h"
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QToolBar;
@@ -12,6 +13,7 @@ class QTreeWidget;
 class TDMUMLModule;
 class TDiagramIntegrator;
 class TRtfdDiagram;
+class TUMLDocument;
 
 class TFUMLForm : public TFFormular {
   Q_OBJECT
@@ -92,6 +94,8 @@ public:
 
   TDiagramIntegrator *Diagram() const;
   TRtfdDiagram *RtfdDiagram() const;
+  // The class diagram the window shows.
+  TUMLDocument *Document() const { return document_.get(); }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +103,7 @@ protected:
   bool ReloadFromDisk() override;
 
 private:
+  std::unique_ptr<TUMLDocument> document_;
   // Writes the file; a window whose file could not be written stays modified.
   bool SaveDiagram();
   void CreateToolBar();

@@ -50,9 +50,7 @@ TDiagramIntegrator *TDiagramIntegrator::CreateDiagram(TObjectModel *om, QWidget 
 
 TRtfdDiagram::TRtfdDiagram(TObjectModel *om, QWidget *aParent, ITeskarFeedback *aFeedback)
     : TDiagramIntegrator(om, aParent, aFeedback) {
-  UMLForm = aParent ? dynamic_cast<TFUMLForm *>(aParent->parentWidget()) : nullptr;
-  if (!UMLForm)
-    throw Exception(QStringLiteral("Invalid class typecast: the class diagram needs a UML window"));
+  UMLForm = dynamic_cast<TFUMLForm *>(aParent->parentWidget());
   Frame = new TAFrameRtfdDiagram(aParent, this);
   if (!aParent->layout()) {
     auto *layout = new QVBoxLayout(aParent);

@@ -137,6 +137,7 @@ public:
 
   // Key: the entity's name as the model holds it (a comment box's name); object: the box.
   StringList BoxNames;
+  // The window that shows the diagram; none for a class diagram without a window.
   TFUMLForm *UMLForm = nullptr;
   kiv::TKivConnectPanel *Panel = nullptr;
   TAFrameDiagram *Frame = nullptr;

@@ -309,9 +309,9 @@ bool TRtfdDiagram::FetchDiagram(const QString &filename) {
       list.append(QDir::cleanPath(f));
     }
   }
-  if (UMLForm && UMLForm->MainModul) {
+  if (Module) {
     QStringList load = list;
-    UMLForm->MainModul->LoadProject(load);
+    Module->LoadProject(load);
   }
 
   // Positions and settings of the boxes; a box the file does not mention goes.

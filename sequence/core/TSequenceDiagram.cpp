@@ -1,5 +1,6 @@
 #include "sequence/core/TSequenceDiagram.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "platform/MessageTexts.h"
 #include "util/SourceFile.h"
@@ -820,6 +821,41 @@ void TSequenceDiagram::ReadFile(const QString &path) { Read(SourceFile::ReadFile
 
 void TSequenceDiagram::WriteFile(const QString &path, bool withBackup) const {
   SourceFile::WriteFile(path, Write(), withBackup);
+}
+
+void TSequenceDiagram::Load(const QString &path) {
+  const QByteArray bytes = SourceFile::ReadFileBytes(path);
+  {
+    TSequenceDiagram probe(measure_);
+    probe.Read(bytes);
+  }
+  measure_.SetFont(font_); // the probe may have set its own
+  Clear();
+  Read(bytes);
+  Pathname = path;
+  NoteDiskAge();
+  SetModified(false);
+}
+
+TDocument::TSaveResult TSequenceDiagram::Save(bool withBackup, QObject *parent) {
+  try {
+    WriteFile(Pathname, withBackup);
+  } catch (const Exception &e) {
+    MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), parent);
+    return TSaveResult::Failed;
+  }
+  NoteDiskAge();
+  SetModified(false);
+  return TSaveResult::Written;
+}
+
+bool TSequenceDiagram::Reload() {
+  try {
+    Load(Pathname);
+  } catch (const Exception &) {
+    return false;
+  }
+  return true;
 }
 
 } // namespace sequence

@@ -3,6 +3,7 @@
 // lines of the ".jsd" file, the file itself, and the layout that derives every position from the
 // font size. The window shows what this holds; jsddump and the tests use it headless.
 #include "config/store/SequenceDiagramSettings.h"
+#include "document/base/TDocument.h"
 #include "config/store/Settings.h"
 
 #include <QByteArray>
@@ -128,11 +129,14 @@ struct TSequenceSettings {
   static bool SDShowReturn() { return SequenceDiagramSettings().SDShowReturn; }
 };
 
-class TSequenceDiagram {
+// On the document base the diagram is the document a window shows: its path, mark and disk
+// age, and Load, Save and Reload of its file.
+class TSequenceDiagram : public TDocument {
+  Q_OBJECT
 public:
   // The measure is not owned; it must outlive the diagram.
   explicit TSequenceDiagram(ITextMeasure &measure);
-  ~TSequenceDiagram();
+  ~TSequenceDiagram() override;
   TSequenceDiagram(const TSequenceDiagram &) = delete;
   TSequenceDiagram &operator=(const TSequenceDiagram &) = delete;
 
@@ -224,6 +228,12 @@ public:
   // Writes through a sibling file renamed over the target, with the "~" backup when asked;
   // raises EFileError and leaves the old file in place.
   void WriteFile(const QString &path, bool withBackup) const;
+
+  // --- the document base: Load reads the file aside first, so a refused file leaves the
+  // diagram as it was (raises EFileError); Save writes it and says why it could not ---
+  void Load(const QString &path) override;
+  TSaveResult Save(bool withBackup, QObject *parent = nullptr) override;
+  bool Reload() override;
 
   // Reading refuses more than these.
   static constexpr int MaxLifeLines = 1000;

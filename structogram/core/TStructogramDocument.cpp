@@ -1,4 +1,6 @@
 #include "structogram/core/TStructogramDocument.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
 #include "platform/FileAccess.h"
 #include "platform/MessageTexts.h"
 #include "platform/Win1252.h"
@@ -7,6 +9,7 @@
 #include "structogram/core/TStrStream.h"
 #include "structogram/core/TStringListReader.h"
 #include "structogram/core/TStructogramSettings.h"
+#include "util/SourceFile.h"
 #include "util/Text.h"
 #include <QRegularExpression>
 
@@ -179,6 +182,43 @@ bool TStructogramDocument::LoadFromFile(const QString &FileName) {
     return false;
   }
   return LoadFromBytes(bytes);
+}
+
+void TStructogramDocument::Load(const QString &path) {
+  TStructogramDocument aside;
+  aside.Font = Font;
+  aside.FontColor = FontColor;
+  aside.PuzzleMode = PuzzleMode;
+  if (!aside.LoadFromFile(path))
+    throw EFileError(aside.ErrorText.isEmpty() ? path : path + QStringLiteral(": ") + aside.ErrorText);
+  TakeFrom(aside);
+  ErrorText.clear();
+  Pathname = path;
+  NoteDiskAge();
+  SetModified(false);
+}
+
+TDocument::TSaveResult TStructogramDocument::Save(bool withBackup, QObject *parent) {
+  try {
+    SourceFile::WriteFile(Pathname, FileBytes(), withBackup);
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), parent);
+    return TSaveResult::Failed;
+  }
+  NoteDiskAge();
+  SetModified(false);
+  return TSaveResult::Written;
+}
+
+bool TStructogramDocument::Reload() {
+  try {
+    Load(Pathname);
+  } catch (const Exception &e) {
+    ErrorText = e.Message;
+    return false;
+  }
+  return true;
 }
 
 void TStructogramDocument::Finish(TStrList *d, bool caseLine) {

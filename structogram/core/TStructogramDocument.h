@@ -1,7 +1,10 @@
 #pragma once
 // The diagrams of one structogram document with their font and puzzle state, and the files:
-// the text form (written and read) and the older binary form (read). A failed load or save
-// answers false and leaves its message in ErrorText; it never raises.
+// the text form (written and read) and the older binary form (read). A failed LoadFromFile or
+// SaveToFile answers false and leaves its message in ErrorText; it never raises. On the document
+// base the structogram is the document a window shows: its path, mark and disk age, and Load,
+// Save and Reload of its file.
+#include "document/base/TDocument.h"
 #include "platform/Colors.h"
 #include <QByteArray>
 #include <QFont>
@@ -12,10 +15,11 @@
 class TStrList;
 class TStrAlgorithm;
 
-class TStructogramDocument {
+class TStructogramDocument : public TDocument {
+  Q_OBJECT
 public:
   TStructogramDocument();
-  ~TStructogramDocument();
+  ~TStructogramDocument() override;
   TStructogramDocument(const TStructogramDocument &) = delete;
   TStructogramDocument &operator=(const TStructogramDocument &) = delete;
 
@@ -55,6 +59,13 @@ public:
   bool LoadFromFileOld(const QByteArray &bytes);
   // Takes over another document's diagrams and settings (a file read aside); the other is empty.
   void TakeFrom(TStructogramDocument &other);
+
+  // --- the document base: Load reads the file aside first, so a refused file leaves the
+  // diagrams as they were; Save writes the text form through the one writer and says why it
+  // could not ---
+  void Load(const QString &path) override;
+  TSaveResult Save(bool withBackup, QObject *parent = nullptr) override;
+  bool Reload() override;
 
   // A copy of a diagram through the binary element stream, laid out.
   static TStrList *CopyOf(const TStrList &diagram);

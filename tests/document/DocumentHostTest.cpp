@@ -14,18 +14,8 @@
 
 namespace {
 
-class DocumentHostTest : public ::testing::Test {
+class DocumentHostTest : public TRecordingHostTest {
 protected:
-  TRecordingHost host;
-  void SetUp() override {
-    SetDocumentHost(&host);
-    host.window.show();
-  }
-  void TearDown() override {
-    for (TFFormular *f : QList<TFFormular *>(host.docs))
-      delete f;
-    SetDocumentHost(nullptr);
-  }
   // A document as its kind leaves it once it has its content: shown, in the tabs.
   TFFormular *NewDoc(const QString &path) {
     auto *f = new TFFormular(host.panel);

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QStringList>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <map>
 
 class TRecordingHost : public IDocumentHost {
@@ -97,4 +98,19 @@ public:
   QString DefaultNamePrefix() override { return QStringLiteral("Datei"); }
   void StatusMessage(const QString &, int) override {}
   void SearchText(QWidget *, TSearchStep) override {}
+};
+
+// A test of documents in the recording host, its window shown; the documents left are freed.
+class TRecordingHostTest : public ::testing::Test {
+protected:
+  TRecordingHost host;
+  void SetUp() override {
+    SetDocumentHost(&host);
+    host.window.show();
+  }
+  void TearDown() override {
+    for (TFFormular *f : QList<TFFormular *>(host.docs))
+      delete f;
+    SetDocumentHost(nullptr);
+  }
 };

@@ -1,4 +1,4 @@
-#include "document/TWatchedFile.h"
+#include "document/base/TWatchedFile.h"
 
 #include "config/store/Settings.h"
 #include "config/store/TSettingsFields.h"
