@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
 
 QString TFEditForm::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
@@ -270,13 +271,16 @@ void TFEditForm::SaveAs(const QString &Filename) {
   SetHighlighter();
   SetToolButtons();
   if (FileExtension != before) {
-    // the outline is the new kind's: none for a text without one, a fresh parse for a source
+    // The outline is the new kind's: none for a kind without one, the old kind's neither in
+    // the structure window nor in the tree it is shown from again; a Pascal text is parsed anew.
+    if (TVFileStructure)
+      TVFileStructure->clear();
     if (InFront() && StructureWindow())
       StructureWindow()->Clear();
-    if (isPascal() || isJava()) {
+    parseLater_ = isPascal();
+    if (isPascal() || isJava())
       setNeedsParsing(true);
-      ParseWhenInFront();
-    }
+    ParseWhenInFront();
   }
 }
 
