@@ -26,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
+#include "editor/core/EditorTag.h"
 
 QString TFEditForm::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
@@ -357,7 +358,7 @@ TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &
 
 void RegisterEditorKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagEditor;
+  kind.Tag = TagEditor;
   kind.FormType = QStringLiteral("%E%");
   kind.OpensOtherFiles = true;
   kind.RestatesOpenWindow = true;
@@ -372,7 +373,7 @@ void RegisterEditorKind() {
   const auto inFront = [] { return qobject_cast<TFEditForm *>(DocumentHost()->getSelectedTabForm()); };
   const auto enabled = [] {
     const auto *e = qobject_cast<TFEditForm *>(DocumentHost()->ActiveDocument());
-    return GetActiveFormTag() == TFFormular::TagEditor && e && e->Editor;
+    return GetActiveFormTag() == TagEditor && e && e->Editor;
   };
   const auto lines = [&](TCommand id, void (TFEditForm::*run)(), TMenuEntry entry) {
     return TKindCommand{id,
