@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include "compare/core/TextDiffTag.h"
 
 using namespace TextDiffHelpers;
 using TextDiffImages::DiffImage;
@@ -676,7 +677,7 @@ void TFTextDiff::SizeStatusPanels() {
 // has no extensions and its factory opens nothing.
 void RegisterTextDiffKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagTextDiff;
+  kind.Tag = TagTextDiff;
   kind.FormType = QStringLiteral("%D%");
   kind.Factory = [](const QString &, const QString &) -> TFFormular * { return nullptr; };
   DocumentKinds().Register(kind);

@@ -38,7 +38,7 @@ public:
   // front; true only when a new document opened.
   virtual bool OpenFile(const QString &Pathname) = 0;
   // Opens a file (a folder for a kind of folders) in a document of the kind with the tag
-  // (TFFormular::TagEditor, ...) whatever its extension; the kind's open document of the path
+  // (a TDocumentKind's Tag) whatever its extension; the kind's open document of the path
   // comes to the front instead. None when it is not there or did not open.
   virtual TFFormular *OpenDocument(int Kind, const QString &Pathname, const QString &State) = 0;
   // True from the start of the shutdown on.

@@ -49,6 +49,10 @@ const TDocumentKind *TDocumentKinds::ByExtension(const QString &Extension) const
 const TDocumentKind *TDocumentKinds::ForFile(const QString &Pathname) const {
   if (const TDocumentKind *k = ByExtension(ExtractFileExt(Pathname)))
     return k;
+  return ForOtherFiles();
+}
+
+const TDocumentKind *TDocumentKinds::ForOtherFiles() const {
   for (const TDocumentKind &k : kinds_)
     if (k.OpensOtherFiles)
       return &k;

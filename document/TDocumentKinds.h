@@ -71,7 +71,7 @@ struct TKindMenu {
 };
 
 struct TDocumentKind {
-  int Tag = 0;            // TFFormular::TagEditor, ...
+  int Tag = 0;            // the form tag its documents carry (TFFormular::FormTag), declared in its folder
   QString FormType;       // "%E%"
   QStringList Extensions; // ".pas", compared without regard to case
   TDocumentFactory Factory;
@@ -102,6 +102,9 @@ public:
   const TDocumentKind *ByExtension(const QString &Extension) const;
   // The kind for a file: by its extension, else the kind that opens other files.
   const TDocumentKind *ForFile(const QString &Pathname) const;
+  // The kind that opens every file no other kind claims (the source editor's), whose documents
+  // are the texts of their files; none when it is not registered.
+  const TDocumentKind *ForOtherFiles() const;
   const QList<TDocumentKind> &All() const { return kinds_; }
   // A document of the kind made from a source file (see TDocumentConverter); false when the
   // kind is not there or makes none.

@@ -76,10 +76,6 @@ public:
   explicit TFFormular(QWidget *AOwner = nullptr);
   ~TFFormular() override;
 
-  // Form tags of the document kinds.
-  static constexpr int TagEditor = 1, TagUML = 2, TagTextDiff = 4, TagExplorer = 6, TagStructogram = 11,
-                       TagSequence = 14;
-
   int Number = 0; // window number; unique within a run, never reused
   // The path of the document the view shows: its file (the folder of an explorer).
   TViewPathname Pathname{*this};

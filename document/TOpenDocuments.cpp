@@ -1,6 +1,7 @@
 #include "document/TOpenDocuments.h"
 
 #include "document/IDocumentHost.h"
+#include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 #include "document/TTextDocument.h"
 #include "parsers/TFileProvider.h"
@@ -9,6 +10,13 @@
 #include <QThread>
 
 namespace {
+
+// A text document without a window, and the window whose text stands for a file, are of the kind
+// that opens every file no other kind claims (the source editor's); 0 when it is not registered.
+int TextKindTag() {
+  const TDocumentKind *kind = DocumentKinds().ForOtherFiles();
+  return kind ? kind->Tag : 0;
+}
 
 bool OnGuiThread() {
   return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
@@ -51,7 +59,7 @@ QList<TOpenDocument> All() {
       continue;
     TOpenDocument d;
     d.Pathname = t->Pathname;
-    d.Tag = TFFormular::TagEditor;
+    d.Tag = TextKindTag();
     d.Modified = t->Modified();
     d.HasText = true;
     d.Encoding = t->Encoding;
@@ -67,9 +75,10 @@ namespace {
 // The form whose text stands for Pathname: Form when it is one, else the open editor of the path.
 TFFormular *TextForm(const QString &Pathname, QObject *Form) {
   TFFormular *form = qobject_cast<TFFormular *>(Form);
-  if (!form)
+  const int text = TextKindTag();
+  if (!form && text != 0)
     for (TFFormular *f : DocumentHost()->Documents())
-      if (f->FormTag == TFFormular::TagEditor && f->Pathname == Pathname) {
+      if (f->FormTag == text && f->Pathname == Pathname) {
         form = f;
         break;
       }

@@ -11,7 +11,7 @@ class TTextDocument;
 
 struct TOpenDocument {
   QString Pathname;
-  int Tag = 0; // the kind, TFFormular::TagEditor ...
+  int Tag = 0; // the kind's form tag
   bool Modified = false;
   bool HasText = false;
   QString Encoding;                  // "ANSI", "UTF-8" or "UTF-16"; empty for documents without text

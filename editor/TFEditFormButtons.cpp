@@ -17,6 +17,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
+#include "explorer/core/ExplorerTag.h"
+#include "sequence/core/SequenceTag.h"
+#include "structogram/core/StructogramTag.h"
+#include "uml/core/UMLTag.h"
 
 namespace {
 

@@ -25,6 +25,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTreeWidget>
+#include "editor/core/EditorTag.h"
 
 QString TFEditForm::EncodingAsString(const QString &aEncoding) { return SourceFile::EncodingAsString(aEncoding); }
 
@@ -266,13 +268,16 @@ void TFEditForm::SaveAs(const QString &Filename) {
   SetHighlighter();
   SetToolButtons();
   if (FileExtension != before) {
-    // the outline is the new kind's: none for a text without one, a fresh parse for a source
+    // The outline is the new kind's: none for a kind without one, the old kind's neither in
+    // the structure window nor in the tree it is shown from again; a Pascal text is parsed anew.
+    if (TVFileStructure)
+      TVFileStructure->clear();
     if (InFront() && StructureWindow())
       StructureWindow()->Clear();
-    if (isPascal() || isJava()) {
+    parseLater_ = isPascal();
+    if (isPascal() || isJava())
       setNeedsParsing(true);
-      ParseWhenInFront();
-    }
+    ParseWhenInFront();
   }
 }
 
@@ -349,7 +354,7 @@ TFEditForm *TFEditForm::OpenInNewWindow(const QString &Pathname, const QString &
 
 void RegisterEditorKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagEditor;
+  kind.Tag = TagEditor;
   kind.FormType = QStringLiteral("%E%");
   kind.OpensOtherFiles = true;
   kind.RestatesOpenWindow = true;
@@ -364,7 +369,7 @@ void RegisterEditorKind() {
   const auto inFront = [] { return qobject_cast<TFEditForm *>(DocumentHost()->getSelectedTabForm()); };
   const auto enabled = [] {
     const auto *e = qobject_cast<TFEditForm *>(DocumentHost()->ActiveDocument());
-    return GetActiveFormTag() == TFFormular::TagEditor && e && e->Editor;
+    return GetActiveFormTag() == TagEditor && e && e->Editor;
   };
   const auto lines = [&](TCommand id, void (TFEditForm::*run)(), TMenuEntry entry) {
     return TKindCommand{id,

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QTreeView>
+#include "editor/core/EditorTag.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace {
 QList<TFEditForm *> openEditors() {
   QList<TFEditForm *> out;
   for (TFFormular *f : DocumentHost()->Documents())
-    if (f->FormTag == TFFormular::TagEditor)
+    if (f->FormTag == TagEditor)
       if (auto *e = qobject_cast<TFEditForm *>(f))
         out << e;
   return out;

@@ -25,12 +25,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include "editor/core/EditorTag.h"
 
 namespace {
 // Asks the host, not the documents' texts: an editor still to be built stays so.
 bool anyEditorOpen() {
   for (TFFormular *f : DocumentHost()->Documents())
-    if (f->FormTag == TFFormular::TagEditor)
+    if (f->FormTag == TagEditor)
       return true;
   return false;
 }

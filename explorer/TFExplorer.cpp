@@ -33,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include "explorer/core/ExplorerTag.h"
 
 namespace {
 const QString kSection = QStringLiteral("Explorer");
@@ -523,7 +524,7 @@ void TFExplorer::paintEvent(QPaintEvent *event) {
 
 void RegisterExplorerKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagExplorer;
+  kind.Tag = TagExplorer;
   kind.FormType = QStringLiteral("%X%");
   kind.OpensFolders = true;
   kind.Factory = [](const QString &folder, const QString &state) -> TFFormular * {

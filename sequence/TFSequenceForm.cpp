@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include "editor/core/EditorTag.h"
+#include "sequence/core/SequenceTag.h"
 
 using namespace sequence;
 
@@ -694,7 +696,7 @@ void TFSequenceForm::changeLifeLineName(const QString &internalName, const QStri
 
 void RegisterSequenceKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagSequence;
+  kind.Tag = TagSequence;
   kind.FormType = QStringLiteral("%Q%");
   kind.Extensions = {QStringLiteral(".jsd")};
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {

@@ -10,6 +10,7 @@
 #include "shell/log/TFExceptionStack.h"
 
 #include <QAction>
+#include "editor/core/EditorTag.h"
 
 namespace ShellConfig {
 
@@ -19,7 +20,7 @@ void InstallConfigurationHost() {
   TConfigurationHost &h = FKonfiguration->Host;
   h.ActiveEditorPath = [] {
     const TFFormular *f = FJava ? FJava->ActiveTDIChild : nullptr;
-    return f && f->FormTag == TFFormular::TagEditor ? f->Pathname : QString();
+    return f && f->FormTag == TagEditor ? f->Pathname : QString();
   };
   h.OpenFile = [](const QString &path) { return FJava && FJava->Open(path); };
   h.OpenExplorer = [](const QString &folder) {

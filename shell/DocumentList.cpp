@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPalette>
 #include <QPointer>
+#include "editor/core/EditorTag.h"
+#include "uml/core/UMLTag.h"
 
 TDocumentList::TDocumentList(TTabBar *Tabs, QMenu *WindowMenu, QMdiArea *Panel, QObject *Owner)
     : myTabBar(Tabs), WindowMenu(WindowMenu), MainPanel(Panel), owner_(Owner) {}
@@ -41,9 +43,9 @@ TFEditForm *TDocumentList::getActiveEditor() const {
   TFFormular *f = getSelectedTabForm();
   if (!f)
     return nullptr;
-  if (f->FormTag == TFFormular::TagEditor)
+  if (f->FormTag == TagEditor)
     return SourceEditor(f);
-  if (f->FormTag == TFFormular::TagUML && f->Partner)
+  if (f->FormTag == TagUML && f->Partner)
     return SourceEditor(f->Partner);
   return nullptr;
 }
@@ -51,7 +53,7 @@ TFEditForm *TDocumentList::getActiveEditor() const {
 int TDocumentList::TDIEditFormCount() const {
   int n = 0;
   for (TFFormular *f : TDIFormsList)
-    if (f->FormTag == TFFormular::TagEditor)
+    if (f->FormTag == TagEditor)
       ++n;
   return n;
 }
@@ -59,7 +61,7 @@ int TDocumentList::TDIEditFormCount() const {
 TFEditForm *TDocumentList::TDIEditFormGet(int index) const {
   int n = 0;
   for (TFFormular *f : TDIFormsList)
-    if (f->FormTag == TFFormular::TagEditor) {
+    if (f->FormTag == TagEditor) {
       if (n == index)
         return SourceEditor(f);
       ++n;
@@ -150,9 +152,9 @@ void TDocumentList::AddToTabBar(int Nr, TFFormular *Form) {
 }
 
 QString TDocumentList::TextTabMark(const TFFormular *Form, const QString &Pathname, const TFFormular *Leaving) const {
-  if (Form->FormTag == TFFormular::TagEditor)
+  if (Form->FormTag == TagEditor)
     for (const TFFormular *f : TDIFormsList)
-      if (f != Form && f != Leaving && f->FormTag != TFFormular::TagEditor && f->Pathname == Pathname)
+      if (f != Form && f != Leaving && f->FormTag != TagEditor && f->Pathname == Pathname)
         return QStringLiteral(" (") + LNGTextTab + u')';
   return QString();
 }

@@ -55,6 +55,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 #include <optional>
+#include "editor/core/EditorTag.h"
 
 TFJava *FJava = nullptr;
 
@@ -498,7 +499,7 @@ void TFJava::UpdateMenuItems() {
 }
 
 bool TFJava::PreparePrint() {
-  if (HasDefaultPrinter() || GetActiveFormTag() == TFFormular::TagEditor)
+  if (HasDefaultPrinter() || GetActiveFormTag() == TagEditor)
     return true;
   // No default printer (a fresh desktop has none): the print dialog offers the printers there
   // are and a PDF file. The source editor shows its own print dialog.

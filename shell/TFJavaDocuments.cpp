@@ -38,6 +38,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include "explorer/core/ExplorerTag.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ void TFJava::FollowSavedFile(TFFormular *Saved) {
 }
 
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
-  if (const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer))
+  if (const TDocumentKind *kind = DocumentKinds().ByTag(TagExplorer))
     OpenDocumentOfKind(*kind, Ordner, Zustand);
 }
 void TFJava::NewTextDiff(TFFormular *F1, TFFormular *F2) {
@@ -325,8 +326,8 @@ void TFJava::MIOpenClick() {
 void TFJava::MIExplorerClick() {
   QString folder;
   if (TFFormular *f = getActiveForm())
-    folder = QFileInfo(f->Pathname).suffix().isEmpty() && f->FormTag == TFFormular::TagExplorer ? f->Pathname
-                                                                                                : FolderOf(f->Pathname);
+    folder =
+        QFileInfo(f->Pathname).suffix().isEmpty() && f->FormTag == TagExplorer ? f->Pathname : FolderOf(f->Pathname);
   if (folder.isEmpty() || !QFileInfo(folder).isDir())
     folder = ShellConfig::Sourcepath();
   if (!QFileInfo(folder).isDir())

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QTimer>
+#include "editor/core/EditorTag.h"
 
 int TFJava::DocumentCreated(TFFormular *Form) { return Docs.Add(Form); }
 
@@ -28,7 +29,7 @@ void TFJava::SetActiveDocument(TFFormular *Form) {
   if (Form)
     SetSelectedTabAndWindow(Form->Number);
   activeTool_ = -1;
-  if (Form && Form->FormTag == TFFormular::TagEditor && !Form->ViewDeferred())
+  if (Form && Form->FormTag == TagEditor && !Form->ViewDeferred())
     EditorForm = SourceEditor(Form);
   ActiveTDIChild = Form;
   UpdateCaption();

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QModelIndex>
+#include "compare/core/TextDiffTag.h"
 
 namespace {
 
@@ -147,7 +148,7 @@ void TFJava::MISearchInFilesClick() {
 
 void TFJava::MIGotoLineClick() {
   TFFormular *f = getActiveForm();
-  if (!f || !(getActiveEditor() || GetActiveFormTag() == TFFormular::TagTextDiff))
+  if (!f || !(getActiveEditor() || GetActiveFormTag() == TagTextDiff))
     return;
   if (!FGotoLine)
     FGotoLine = new TFGotoLine(this);

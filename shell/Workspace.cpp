@@ -11,6 +11,10 @@
 #include <QToolBar>
 
 #include "config/TFKonfiguration.h"
+#include "editor/core/EditorTag.h"
+#include "sequence/core/SequenceTag.h"
+#include "structogram/core/StructogramTag.h"
+#include "uml/core/UMLTag.h"
 
 namespace Workspace {
 
@@ -21,8 +25,7 @@ int filterIndex = 0;
 QPointer<TFFormular> lastKeptBy;
 
 bool Savable(const TFFormular *f) {
-  return f->FormTag == TFFormular::TagEditor || f->FormTag == TFFormular::TagUML ||
-         f->FormTag == TFFormular::TagStructogram || f->FormTag == TFFormular::TagSequence;
+  return f->FormTag == TagEditor || f->FormTag == TagUML || f->FormTag == TagStructogram || f->FormTag == TagSequence;
 }
 
 TWindowRecord ToStore(const Record &r) { return TWindowRecord{r.StateAndTag, r.Path}; }

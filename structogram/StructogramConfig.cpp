@@ -8,6 +8,7 @@
 #include "document/TFFormular.h"
 #include "platform/StringList.h"
 #include "structogram/core/TStructogramSettings.h"
+#include "editor/core/EditorTag.h"
 
 namespace StructogramConfig {
 
@@ -34,7 +35,7 @@ void Sync() {
                      words(&TConfigTexts::LNGRepeat),    words(&TConfigTexts::LNGFor)};
   // The configuration rebuilds its table at every settings read, from the user's file.
   s.ControlStructureTemplates = f.ControlStructureTemplates;
-  s.ProgramTemplate = [](const QString &name) { return DocumentKinds().CodeTemplate(TFFormular::TagEditor, name, 1); };
+  s.ProgramTemplate = [](const QString &name) { return DocumentKinds().CodeTemplate(TagEditor, name, 1); };
 }
 
 QFont StructogramFont() {

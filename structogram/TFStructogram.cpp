@@ -41,6 +41,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <utility>
+#include "structogram/core/StructogramTag.h"
 
 using namespace ElementPlaces;
 using namespace StructogramWindow;
@@ -771,7 +772,7 @@ void TFStructogram::MakeVeryHard() {
 
 void RegisterStructogramKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagStructogram;
+  kind.Tag = TagStructogram;
   kind.FormType = QStringLiteral("%S%");
   kind.Extensions = {QStringLiteral(".jsg"), QStringLiteral(".nsd")};
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {

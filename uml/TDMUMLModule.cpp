@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include "editor/core/EditorTag.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ void TDMUMLModule::AddToProject(const QStringList &FileNames) {
 void TDMUMLModule::ShowAllOpenedFiles() {
   QStringList files;
   for (TFFormular *f : DocumentHost()->Documents())
-    if (f->FormTag == TFFormular::TagEditor && CanImport(f->Pathname))
+    if (f->FormTag == TagEditor && CanImport(f->Pathname))
       files.append(f->Pathname);
   LoadProject(files);
 }

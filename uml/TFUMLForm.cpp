@@ -35,6 +35,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include "uml/core/UMLTag.h"
 
 namespace {
 
@@ -582,7 +583,7 @@ TFUMLForm *TFUMLForm::OpenInNewWindow(const QString &Filename, const QString &St
 
 void RegisterUMLKind() {
   TDocumentKind kind;
-  kind.Tag = TFFormular::TagUML;
+  kind.Tag = TagUML;
   kind.FormType = QStringLiteral("%U%");
   kind.Extensions = {QStringLiteral(".uml")};
   kind.Factory = [](const QString &path, const QString &state) -> TFFormular * {

@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QRandomGenerator>
 #include <algorithm>
+#include "uml/core/UMLTag.h"
 
 using namespace kiv;
 using namespace RtfdDiagramHelpers;
@@ -103,7 +104,7 @@ void TRtfdDiagram::ClassEditSelectedDiagramElements(QWidget *C) {
   if (!p.isEmpty() && !p.startsWith(UMLConfig::TempDir()) && QFileInfo(p).isFile()) {
     if (TFFormular *editor = GibTDIFensterTyp(*host, p, QStringLiteral("%E%")); editor && editor->Modified())
       host->DoSave(editor, false);
-    if (GetActiveFormTag(*host) == TFFormular::TagUML) {
+    if (GetActiveFormTag(*host) == TagUML) {
       ClassToEdit = box->Entity->Name();
       UMLCommands::EditClass(p, QStringLiteral("Refresh"), qobject_cast<TFUMLForm *>(host->ActiveDocument()));
     }

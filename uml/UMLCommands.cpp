@@ -27,6 +27,9 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QTimer>
+#include "editor/core/EditorTag.h"
+#include "sequence/core/SequenceTag.h"
+#include "uml/core/UMLTag.h"
 
 namespace {
 
@@ -135,7 +138,7 @@ TKindCommand OnActiveDiagram(TCommand id, void (*op)(TFUMLForm *), TMenuEntry en
     if (TFUMLForm *u = UMLCommands::ActiveDiagram())
       op(u);
   };
-  c.Enabled = [] { return GetActiveFormTag() == TFFormular::TagUML; };
+  c.Enabled = [] { return GetActiveFormTag() == TagUML; };
   return c;
 }
 
@@ -196,9 +199,8 @@ void Register(TDocumentKind &Kind) {
             IDocumentHost *host = DocumentHost();
             const TFFormular *f = host->getSelectedTabForm();
             const int t = GetActiveFormTag(*host);
-            return (t == TFFormular::TagEditor && f && f->FormTag == TFFormular::TagEditor &&
-                    IsPascalFile(f->Pathname)) ||
-                   (t == TFFormular::TagUML && ActiveDiagramHasEditableClass());
+            return (t == TagEditor && f && f->FormTag == TagEditor && IsPascalFile(f->Pathname)) ||
+                   (t == TagUML && ActiveDiagramHasEditableClass());
           },
           item("MIClassEditor", QStringLiteral("Klasse &bearbeiten"))),
       OnActiveDiagram(
@@ -218,7 +220,7 @@ void Register(TDocumentKind &Kind) {
               item("MIDiagramFromFolder", QStringLiteral("Diagramm aus O&rdner..."))),
       Command(
           UMLCommand::CreateSequencediagram, [](TFFormular *) { CreateSequenceDiagram(); },
-          [] { return GetActiveFormTag() == TFFormular::TagUML; },
+          [] { return GetActiveFormTag() == TagUML; },
           item("MIUMLCreateSequencediagram", QStringLiteral("&Erzeuge Sequenzdiagramm"))),
       OnActiveDiagram(
           UMLCommand::SaveAsPicture, [](TFUMLForm *u) { u->MainModul->SaveDiagramActionExecute(); },
@@ -240,7 +242,7 @@ void Register(TDocumentKind &Kind) {
 
 TFUMLForm *ActiveDiagram() {
   TFFormular *f = DocumentHost()->getSelectedTabForm();
-  return f && f->FormTag == TFFormular::TagUML ? qobject_cast<TFUMLForm *>(f) : nullptr;
+  return f && f->FormTag == TagUML ? qobject_cast<TFUMLForm *>(f) : nullptr;
 }
 
 TFUMLForm *NewDiagram(const QString &Pathname, const QString &State) {
@@ -322,7 +324,7 @@ void OpenInNewDiagram(const QStringList &Pathnames) {
 
 void ClassEditor(TFFormular *From) {
   TFFormular *f = From ? From : DocumentHost()->getSelectedTabForm();
-  if (f && f->FormTag == TFFormular::TagEditor) {
+  if (f && f->FormTag == TagEditor) {
     if (IsPascalFile(f->Pathname))
       EditClass(f->Pathname, QStringLiteral("Edit"), nullptr);
   } else if (TFUMLForm *u = ActiveDiagram()) {
@@ -376,7 +378,7 @@ void NewClassWithDiagram() {
 
 bool HasDiagramSources() {
   for (TFFormular *f : DocumentHost()->Documents())
-    if (f->FormTag == TFFormular::TagEditor && IsDiagramSource(f->Pathname))
+    if (f->FormTag == TagEditor && IsDiagramSource(f->Pathname))
       return true;
   return false;
 }
@@ -390,7 +392,7 @@ void DiagramFromOpenFiles() {
   StringList names; // sorted, each once
   names.setSorted(true);
   for (TFFormular *f : host->Documents()) {
-    if (f->FormTag != TFFormular::TagEditor || !IsDiagramSource(f->Pathname))
+    if (f->FormTag != TagEditor || !IsDiagramSource(f->Pathname))
       continue;
     if (folder.isEmpty())
       folder = Folder(f->Pathname);
@@ -540,7 +542,7 @@ void CreateSequenceDiagram() {
     return;
   IDocumentHost *host = DocumentHost();
   TFFormular *s = nullptr;
-  if (DocumentKinds().FromSource(TFFormular::TagSequence, uml->Pathname, QString()))
+  if (DocumentKinds().FromSource(TagSequence, uml->Pathname, QString()))
     s = GibTDIFensterTyp(*host, ChangeFileExt(uml->Pathname, QStringLiteral(".jsd")), QStringLiteral("%Q%"));
   auto *recorder = dynamic_cast<ICallRecorder *>(s);
   if (!recorder) {

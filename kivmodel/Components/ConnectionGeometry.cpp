@@ -557,26 +557,11 @@ void LoopFigure(QVector<TShapePrim> &prims, QPoint p, QPoint q, TkivConnectionAr
 
 } // namespace
 
-TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a, const TMeasure &measure) {
-  TConnectionShape s;
-  s.recursive = true;
-  s.drawn = s.measured = true;
-  const int corner = ValidCorner(a.RecursivCorner) ? a.RecursivCorner : 1;
+namespace {
+
+// The two ends of a loop at its corner of the box, h pixels along the side from the corner.
+void LoopEnds(TConnectionShape &s, const TRect &bounds, int corner, int h) {
   const int L = bounds.Left, T = bounds.Top, W = bounds.Width(), H = bounds.Height();
-  const int sLen = ArrowStartLength(a.ArrowStyle), eLen = ArrowHeadLength(a.ArrowStyle);
-  int len1, len2, g1, g2;
-  if (!a.isTurned) {
-    len1 = sLen;
-    len2 = eLen;
-    g1 = sLen > 0 ? 10 : 0;
-    g2 = eLen;
-  } else {
-    len1 = eLen;
-    len2 = sLen;
-    g1 = eLen;
-    g2 = sLen > 0 ? 10 : 0;
-  }
-  const int h = std::min(H / 2, 40);
   auto &pl = s.pl;
   switch (corner) {
   case 1:
@@ -600,20 +585,12 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
   s.ToPEnd = corner == 4 ? 1 : corner + 1;
   s.FromP = pl[0];
   s.ToP = pl[4];
+}
 
-  const QSize ra = measure(a.RoleA), rb = measure(a.RoleB), ma = measure(a.MultiplicityA),
-              mb = measure(a.MultiplicityB);
-  const int hRel = measure(a.Relation).height();
-  const int relH = a.Relation.isEmpty() ? 2 : hRel + 5;
-  s.Square.init();
-  int A, B;
-  if (corner == 1 || corner == 3) {
-    A = std::max({mb.height(), rb.height(), ra.height() - h}) + 10;
-    B = std::max({ma.width(), ra.width(), rb.width() - 30}) + 10;
-  } else {
-    A = std::max({ma.height(), ra.height(), rb.height() - h}) + 10;
-    B = std::max({mb.width(), rb.width(), ra.width() - 30}) + 10;
-  }
+// The loop's three bends, far enough out for its figures (len1 at the start, len2 at the end)
+// and for its texts (A across, B along the box), and how far it reaches beyond the box.
+void LoopBends(TConnectionShape &s, int corner, int len1, int len2, int A, int B) {
+  auto &pl = s.pl;
   switch (corner) {
   case 1:
     pl[1] = {pl[0].x() + len1 + B, pl[0].y()};
@@ -644,121 +621,104 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
     s.YEnlarge = pl[1].y() - pl[0].y();
     break;
   }
+}
+
+// The outline widened for the figures and the texts at both ends (g1, g2: the gaps the figures
+// take) and for the relation (relH).
+void WidenLoopOutline(TSquare &q, int corner, int g1, int g2, QSize ma, QSize mb, int relH) {
+  q.init();
   switch (corner) {
   case 1:
-    s.Square.enlargeBottom(1, g1 + ma.height());
-    s.Square.enlargeLeft(1, g2 + mb.width());
-    s.Square.enlargeTop(1, relH);
-    s.Square.enlargeRight(1, 2);
+    q.enlargeBottom(1, g1 + ma.height());
+    q.enlargeLeft(1, g2 + mb.width());
+    q.enlargeTop(1, relH);
+    q.enlargeRight(1, 2);
     break;
   case 2:
-    s.Square.enlargeRight(2, g1 + ma.width());
-    s.Square.enlargeBottom(2, g2 + mb.height());
-    s.Square.enlargeTop(2, relH);
-    s.Square.enlargeLeft(2, 2);
+    q.enlargeRight(2, g1 + ma.width());
+    q.enlargeBottom(2, g2 + mb.height());
+    q.enlargeTop(2, relH);
+    q.enlargeLeft(2, 2);
     break;
   case 3:
-    s.Square.enlargeTop(3, g1 + ma.height());
-    s.Square.enlargeRight(3, g2 + mb.width());
-    s.Square.enlargeBottom(3, relH);
-    s.Square.enlargeLeft(3, 2);
+    q.enlargeTop(3, g1 + ma.height());
+    q.enlargeRight(3, g2 + mb.width());
+    q.enlargeBottom(3, relH);
+    q.enlargeLeft(3, 2);
     break;
   default:
-    s.Square.enlargeLeft(4, g1 + ma.width());
-    s.Square.enlargeTop(4, g2 + mb.height());
-    s.Square.enlargeBottom(4, relH);
-    s.Square.enlargeRight(4, 2);
+    q.enlargeLeft(4, g1 + ma.width());
+    q.enlargeTop(4, g2 + mb.height());
+    q.enlargeBottom(4, relH);
+    q.enlargeRight(4, 2);
     break;
   }
+}
 
-  // The loop with the pen of the line style, then the figures with a thin solid pen.
-  const TkivConnectionStyle style = ArrowToConnect(a.ArrowStyle);
-  TShapePrim loop = Prim(TShapePrim::pkPolyline, {pl[0], pl[1], pl[2], pl[3], pl[4]});
-  loop.penWidth = PenWidthOf(style);
-  loop.penStyle = PenStyleOf(style);
-  s.prims.append(loop);
-  const bool turned = a.isTurned;
-  LoopFigure(s.prims, turned ? pl[4] : pl[0], turned ? pl[3] : pl[1], a.ArrowStyle, true);
-  LoopFigure(s.prims, turned ? pl[0] : pl[4], turned ? pl[1] : pl[3], a.ArrowStyle, false);
-
-  // The texts.
-  const QString &startMult = turned ? a.MultiplicityB : a.MultiplicityA;
-  const QString &startRole = turned ? a.RoleB : a.RoleA;
-  const QString &endMult = turned ? a.MultiplicityA : a.MultiplicityB;
-  const QString &endRole = turned ? a.RoleA : a.RoleB;
-  const int tl1 = turned ? eLen : sLen, tl2 = turned ? sLen : eLen;
+// The top left of a loop's text of w x hh: which is 1 the start's multiplicity, 2 its role, 3
+// the relation, 4 the end's multiplicity, 5 its role; tl1 and tl2 are the figures' lengths.
+QPoint LoopTextPlace(int which, int corner, const std::array<QPoint, 5> &pl, int tl1, int tl2, int w, int hh) {
   const int m23 = (pl[2].x() + pl[3].x()) / 2, m12 = (pl[1].x() + pl[2].x()) / 2;
+  switch (which * 10 + corner) {
+  case 11:
+    return {pl[0].x() + tl1 + 5, pl[0].y() + 5};
+  case 12:
+    return {pl[1].x() + 5, pl[1].y() + 5};
+  case 13:
+    return {pl[1].x() + 5, pl[1].y() - hh - 5};
+  case 14:
+    return {pl[0].x() - w - 5, pl[0].y() + tl1 + 5};
+  case 21:
+    return {pl[0].x() + tl1 + 5, pl[0].y() - hh - 5};
+  case 22:
+    return {pl[1].x() - w - 5, pl[1].y() + 5};
+  case 23:
+    return {pl[1].x() + 5, pl[1].y() + 5};
+  case 24:
+    return {pl[0].x() + 5, pl[0].y() + tl1 + 5};
+  case 31:
+    return {m23 - w / 2, pl[2].y() - 5 - hh};
+  case 32:
+    return {m12 - w / 2, pl[1].y() - 5 - hh};
+  case 33:
+    return {m23 - w / 2, pl[2].y() + 5};
+  case 34:
+    return {m12 - w / 2, pl[2].y() + 5};
+  case 41:
+    return {pl[3].x() - w - 5, pl[3].y() + 5};
+  case 42:
+    return {pl[3].x() + 5, pl[3].y() + 5};
+  case 43:
+    return {pl[4].x() + 5, pl[4].y() + tl2 + 5};
+  case 44:
+    return {pl[4].x() + tl2 + 5, pl[4].y() - hh - 5};
+  case 51:
+    return {pl[3].x() + 5, pl[3].y() + 5};
+  case 52:
+    return {pl[3].x() + 5, pl[3].y() - hh - 5};
+  case 53:
+    return {pl[4].x() - w - 5, pl[4].y() + tl2 + 5};
+  default:
+    return {pl[4].x() + tl2 + 5, pl[4].y() + 5};
+  }
+}
+
+// The loop's texts; the relation makes the loop reach further beyond the box.
+void PlaceLoopTexts(TConnectionShape &s, const TRect &bounds, int corner, const TConnectionAttributesData &a,
+                    const TMeasure &measure) {
+  const bool turned = a.isTurned;
+  const int sLen = ArrowStartLength(a.ArrowStyle), eLen = ArrowHeadLength(a.ArrowStyle);
+  const int tl1 = turned ? eLen : sLen, tl2 = turned ? sLen : eLen;
+  const QPointF centre(bounds.Left + bounds.Width() / 2.0, bounds.Top + bounds.Height() / 2.0);
   auto place = [&](const QString &text, int which) {
     if (text.isEmpty())
       return;
-    QSize sz = measure(text);
-    int w = sz.width(), hh = sz.height();
-    QPoint p;
-    switch (which * 10 + corner) {
-    case 11:
-      p = {pl[0].x() + tl1 + 5, pl[0].y() + 5};
-      break;
-    case 12:
-      p = {pl[1].x() + 5, pl[1].y() + 5};
-      break;
-    case 13:
-      p = {pl[1].x() + 5, pl[1].y() - hh - 5};
-      break;
-    case 14:
-      p = {pl[0].x() - w - 5, pl[0].y() + tl1 + 5};
-      break;
-    case 21:
-      p = {pl[0].x() + tl1 + 5, pl[0].y() - hh - 5};
-      break;
-    case 22:
-      p = {pl[1].x() - w - 5, pl[1].y() + 5};
-      break;
-    case 23:
-      p = {pl[1].x() + 5, pl[1].y() + 5};
-      break;
-    case 24:
-      p = {pl[0].x() + 5, pl[0].y() + tl1 + 5};
-      break;
-    case 31:
-      p = {m23 - w / 2, pl[2].y() - 5 - hh};
-      break;
-    case 32:
-      p = {m12 - w / 2, pl[1].y() - 5 - hh};
-      break;
-    case 33:
-      p = {m23 - w / 2, pl[2].y() + 5};
-      break;
-    case 34:
-      p = {m12 - w / 2, pl[2].y() + 5};
-      break;
-    case 41:
-      p = {pl[3].x() - w - 5, pl[3].y() + 5};
-      break;
-    case 42:
-      p = {pl[3].x() + 5, pl[3].y() + 5};
-      break;
-    case 43:
-      p = {pl[4].x() + 5, pl[4].y() + tl2 + 5};
-      break;
-    case 44:
-      p = {pl[4].x() + tl2 + 5, pl[4].y() - hh - 5};
-      break;
-    case 51:
-      p = {pl[3].x() + 5, pl[3].y() + 5};
-      break;
-    case 52:
-      p = {pl[3].x() + 5, pl[3].y() - hh - 5};
-      break;
-    case 53:
-      p = {pl[4].x() - w - 5, pl[4].y() + tl2 + 5};
-      break;
-    default:
-      p = {pl[4].x() + tl2 + 5, pl[4].y() + 5};
-      break;
-    }
+    const QSize sz = measure(text);
+    const int w = sz.width(), hh = sz.height();
+    const QPoint p = LoopTextPlace(which, corner, s.pl, tl1, tl2, w, hh);
     TShapePrim t = TextPrim(text, {p.x(), p.y(), p.x() + w, p.y() + hh}, false);
     // Off the box, from its centre.
-    const QPointF off = QPointF(p.x() + w / 2.0, p.y() + hh / 2.0) - QPointF(L + W / 2.0, T + H / 2.0);
+    const QPointF off = QPointF(p.x() + w / 2.0, p.y() + hh / 2.0) - centre;
     const double d = std::hypot(off.x(), off.y());
     t.away = d > 0 ? off / d : QPointF(1, 0);
     t.along = QPointF(-t.away.y(), t.away.x());
@@ -770,11 +730,55 @@ TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesDat
         s.YEnlarge += hh + 5;
     }
   };
-  place(startMult, 1);
-  place(startRole, 2);
+  place(turned ? a.MultiplicityB : a.MultiplicityA, 1);
+  place(turned ? a.RoleB : a.RoleA, 2);
   place(a.Relation, 3);
-  place(endMult, 4);
-  place(endRole, 5);
+  place(turned ? a.MultiplicityA : a.MultiplicityB, 4);
+  place(turned ? a.RoleA : a.RoleB, 5);
+}
+
+} // namespace
+
+TConnectionShape ComputeLoop(const TRect &bounds, const TConnectionAttributesData &a, const TMeasure &measure) {
+  TConnectionShape s;
+  s.recursive = true;
+  s.drawn = s.measured = true;
+  const int corner = ValidCorner(a.RecursivCorner) ? a.RecursivCorner : 1;
+  // The figure lengths at the loop's start and end, and the gaps they leave for the texts there.
+  const int sLen = ArrowStartLength(a.ArrowStyle), eLen = ArrowHeadLength(a.ArrowStyle);
+  const int sGap = sLen > 0 ? 10 : 0;
+  const int len1 = a.isTurned ? eLen : sLen, len2 = a.isTurned ? sLen : eLen;
+  const int g1 = a.isTurned ? eLen : sGap, g2 = a.isTurned ? sGap : eLen;
+  const int h = std::min(bounds.Height() / 2, 40);
+  LoopEnds(s, bounds, corner, h);
+
+  const QSize ra = measure(a.RoleA), rb = measure(a.RoleB), ma = measure(a.MultiplicityA),
+              mb = measure(a.MultiplicityB);
+  const int hRel = measure(a.Relation).height();
+  const int relH = a.Relation.isEmpty() ? 2 : hRel + 5;
+  int A, B;
+  if (corner == 1 || corner == 3) {
+    A = std::max({mb.height(), rb.height(), ra.height() - h}) + 10;
+    B = std::max({ma.width(), ra.width(), rb.width() - 30}) + 10;
+  } else {
+    A = std::max({ma.height(), ra.height(), rb.height() - h}) + 10;
+    B = std::max({mb.width(), rb.width(), ra.width() - 30}) + 10;
+  }
+  LoopBends(s, corner, len1, len2, A, B);
+  WidenLoopOutline(s.Square, corner, g1, g2, ma, mb, relH);
+
+  // The loop with the pen of the line style, then the figures with a thin solid pen.
+  const auto &pl = s.pl;
+  const TkivConnectionStyle style = ArrowToConnect(a.ArrowStyle);
+  TShapePrim loop = Prim(TShapePrim::pkPolyline, {pl[0], pl[1], pl[2], pl[3], pl[4]});
+  loop.penWidth = PenWidthOf(style);
+  loop.penStyle = PenStyleOf(style);
+  s.prims.append(loop);
+  const bool turned = a.isTurned;
+  LoopFigure(s.prims, turned ? pl[4] : pl[0], turned ? pl[3] : pl[1], a.ArrowStyle, true);
+  LoopFigure(s.prims, turned ? pl[0] : pl[4], turned ? pl[1] : pl[3], a.ArrowStyle, false);
+
+  PlaceLoopTexts(s, bounds, corner, a, measure);
   s.Square.term(corner, pl);
   return s;
 }

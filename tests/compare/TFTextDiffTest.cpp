@@ -21,6 +21,7 @@
 #include "common/TestDir.h"
 #include <QTest>
 #include <gtest/gtest.h>
+#include "compare/core/TextDiffTag.h"
 
 namespace {
 
@@ -474,7 +475,7 @@ TEST(TextDiffKind, IsRegisteredWithoutExtensions) {
   RegisterTextDiffKind();
   const TDocumentKind *kind = DocumentKinds().ByFormType(QStringLiteral("%D%"));
   ASSERT_NE(kind, nullptr);
-  EXPECT_EQ(kind->Tag, TFFormular::TagTextDiff);
+  EXPECT_EQ(kind->Tag, TagTextDiff);
   EXPECT_TRUE(kind->Extensions.isEmpty());
 }
 

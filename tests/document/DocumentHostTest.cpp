@@ -1,6 +1,7 @@
 // The document-window base against a host that records what documents ask of it: documents
 // reach the main window only through these calls.
 #include "RecordingHost.h"
+#include "TestKinds.h"
 
 #include "config/store/TMemorySettings.h"
 #include "config/store/TSettingsFields.h"
@@ -68,13 +69,13 @@ TEST_F(DocumentHostTest, TheOpenDocumentOfAPathIsTheOneOfTheAskedType) {
 
 TEST_F(DocumentHostTest, TheActiveFormTagIsTheActiveToolsBeforeTheActiveDocuments) {
   TFFormular *doc = NewDoc(QStringLiteral("/p/a.pas"));
-  doc->FormTag = TFFormular::TagUML;
+  doc->FormTag = TagUML;
   struct Case {
     int tool;
     TFFormular *active;
     int tag;
   } cases[] = {
-      {-1, doc, TFFormular::TagUML}, {16, doc, 16}, {0, doc, 0}, {-1, nullptr, -1}, {7, nullptr, 7},
+      {-1, doc, TagUML}, {16, doc, 16}, {0, doc, 0}, {-1, nullptr, -1}, {7, nullptr, 7},
   };
   for (const Case &c : cases) {
     host.tool = c.tool;
@@ -123,15 +124,7 @@ TEST_F(DocumentHostTest, ModifiedMarkReachesTheHostOnlyOnChange) {
 TEST_F(DocumentHostTest, EnterSelectsTheTabAndDisablesTheTextCommands) {
   // A kind's command that the document in front enables itself, and one the kind enables.
   constexpr TCommand CopyRTF{"CopyRTF"}, NewComment{"NewComment"};
-  const QList<TDocumentKind> kinds = DocumentKinds().All();
-  struct Restore {
-    QList<TDocumentKind> kinds;
-    ~Restore() {
-      DocumentKinds().Clear();
-      for (const TDocumentKind &k : kinds)
-        DocumentKinds().Register(k);
-    }
-  } restore{kinds};
+  const TScopedKinds kinds;
   TDocumentKind kind;
   kind.Tag = 99;
   TKindCommand copy;

@@ -1,6 +1,7 @@
 // The registry of document kinds: lookups by tag, form type and extension, and the kind that
 // opens every other file.
 #include "document/TDocumentKinds.h"
+#include "TestKinds.h"
 #include "document/TFFormular.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,10 @@ namespace {
 
 TDocumentKinds SampleKinds() {
   TDocumentKinds kinds;
-  kinds.Register({TFFormular::TagEditor, QStringLiteral("%E%"), {}, nullptr, true});
-  kinds.Register({TFFormular::TagUML, QStringLiteral("%U%"), {QStringLiteral(".uml")}, nullptr, false});
-  kinds.Register({TFFormular::TagStructogram,
-                  QStringLiteral("%S%"),
-                  {QStringLiteral(".jsg"), QStringLiteral(".nsd")},
-                  nullptr,
-                  false});
+  kinds.Register({TagEditor, QStringLiteral("%E%"), {}, nullptr, true});
+  kinds.Register({TagUML, QStringLiteral("%U%"), {QStringLiteral(".uml")}, nullptr, false});
+  kinds.Register(
+      {TagStructogram, QStringLiteral("%S%"), {QStringLiteral(".jsg"), QStringLiteral(".nsd")}, nullptr, false});
   return kinds;
 }
 
@@ -25,13 +23,10 @@ TEST(DocumentKinds, FileFindsItsKindByExtension) {
     const char *path;
     int tag;
   } cases[] = {
-      {"/p/a.uml", TFFormular::TagUML},
-      {"/p/A.UML", TFFormular::TagUML},
-      {"/p/s.NSD", TFFormular::TagStructogram},
-      {"/p/a.pas", TFFormular::TagEditor},
-      {"/p/Makefile", TFFormular::TagEditor},
-      {"/p.uml/Makefile", TFFormular::TagEditor}, // a point in a folder is no extension
-      {"/p/a.uml.bak", TFFormular::TagEditor},
+      {"/p/a.uml", TagUML},         {"/p/A.UML", TagUML},
+      {"/p/s.NSD", TagStructogram}, {"/p/a.pas", TagEditor},
+      {"/p/Makefile", TagEditor},   {"/p.uml/Makefile", TagEditor}, // a point in a folder is no extension
+      {"/p/a.uml.bak", TagEditor},
   };
   for (const Case &c : cases) {
     const TDocumentKind *k = kinds.ForFile(QString::fromUtf8(c.path));
@@ -42,20 +37,20 @@ TEST(DocumentKinds, FileFindsItsKindByExtension) {
 
 TEST(DocumentKinds, LookupsByTagFormTypeAndExtension) {
   TDocumentKinds kinds = SampleKinds();
-  EXPECT_EQ(kinds.ByTag(TFFormular::TagUML)->FormType, QStringLiteral("%U%"));
-  EXPECT_EQ(kinds.ByFormType(QStringLiteral("%S%"))->Tag, TFFormular::TagStructogram);
-  EXPECT_EQ(kinds.ByExtension(QStringLiteral("jsg"))->Tag, TFFormular::TagStructogram);
-  EXPECT_EQ(kinds.ByExtension(QStringLiteral(".JSG"))->Tag, TFFormular::TagStructogram);
+  EXPECT_EQ(kinds.ByTag(TagUML)->FormType, QStringLiteral("%U%"));
+  EXPECT_EQ(kinds.ByFormType(QStringLiteral("%S%"))->Tag, TagStructogram);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral("jsg"))->Tag, TagStructogram);
+  EXPECT_EQ(kinds.ByExtension(QStringLiteral(".JSG"))->Tag, TagStructogram);
   EXPECT_EQ(kinds.ByExtension(QStringLiteral(".")), nullptr);
   EXPECT_EQ(kinds.ByExtension(QStringLiteral(".pas")), nullptr); // claimed by no kind
-  EXPECT_EQ(kinds.ByTag(TFFormular::TagSequence), nullptr);
+  EXPECT_EQ(kinds.ByTag(TagSequence), nullptr);
   EXPECT_EQ(kinds.ByFormType(QStringLiteral("%Q%")), nullptr);
 }
 
 TEST(DocumentKinds, RegisteringATagAgainReplacesTheKind) {
   TDocumentKinds kinds = SampleKinds();
   int opened = 0;
-  kinds.Register({TFFormular::TagUML,
+  kinds.Register({TagUML,
                   QStringLiteral("%U%"),
                   {QStringLiteral(".uml2")},
                   [&](const QString &, const QString &) -> TFFormular * {
@@ -76,16 +71,16 @@ TEST(DocumentKinds, RegisteringATagAgainReplacesTheKind) {
 TEST(DocumentKinds, FromSourceReachesTheConverterOfTheTag) {
   TDocumentKinds kinds = SampleKinds();
   QStringList made;
-  TDocumentKind structogram = *kinds.ByTag(TFFormular::TagStructogram);
+  TDocumentKind structogram = *kinds.ByTag(TagStructogram);
   structogram.FromSource = [&](const QString &source, const QString &text) {
     made << source + u'|' + text;
     return !text.isEmpty();
   };
   kinds.Register(structogram);
-  EXPECT_TRUE(kinds.FromSource(TFFormular::TagStructogram, QStringLiteral("/p/a.pas"), QStringLiteral("x := 1;")));
-  EXPECT_FALSE(kinds.FromSource(TFFormular::TagStructogram, QStringLiteral("/p/b.pas"), QString()));
-  EXPECT_FALSE(kinds.FromSource(TFFormular::TagUML, QStringLiteral("/p/a.pas"), QStringLiteral("x")));
-  EXPECT_FALSE(kinds.FromSource(TFFormular::TagSequence, QStringLiteral("/p/a.pas"), QString()));
+  EXPECT_TRUE(kinds.FromSource(TagStructogram, QStringLiteral("/p/a.pas"), QStringLiteral("x := 1;")));
+  EXPECT_FALSE(kinds.FromSource(TagStructogram, QStringLiteral("/p/b.pas"), QString()));
+  EXPECT_FALSE(kinds.FromSource(TagUML, QStringLiteral("/p/a.pas"), QStringLiteral("x")));
+  EXPECT_FALSE(kinds.FromSource(TagSequence, QStringLiteral("/p/a.pas"), QString()));
   EXPECT_EQ(made, (QStringList{QStringLiteral("/p/a.pas|x := 1;"), QStringLiteral("/p/b.pas|")}));
 }
 
@@ -93,7 +88,7 @@ TEST(DocumentKinds, FromSourceReachesTheConverterOfTheTag) {
 // program from the source editor's); a kind without templates or no kind gives none.
 TEST(DocumentKinds, ACodeTemplateComesFromTheKindThatHasIt) {
   TDocumentKinds kinds = SampleKinds();
-  TDocumentKind editor = *kinds.ByTag(TFFormular::TagEditor);
+  TDocumentKind editor = *kinds.ByTag(TagEditor);
   editor.CodeTemplate = [](const QString &name, int number) {
     return number == 1 ? QStringLiteral("program %1;").arg(name) : QString();
   };
@@ -102,10 +97,7 @@ TEST(DocumentKinds, ACodeTemplateComesFromTheKindThatHasIt) {
     int tag;
     int number;
     const char *text;
-  } rows[] = {{TFFormular::TagEditor, 1, "program Demo;"},
-              {TFFormular::TagEditor, 7, ""},
-              {TFFormular::TagUML, 1, ""},
-              {TFFormular::TagSequence, 1, ""}};
+  } rows[] = {{TagEditor, 1, "program Demo;"}, {TagEditor, 7, ""}, {TagUML, 1, ""}, {TagSequence, 1, ""}};
   for (const auto &row : rows)
     EXPECT_EQ(kinds.CodeTemplate(row.tag, QStringLiteral("Demo"), row.number), QString::fromLatin1(row.text))
         << row.tag << " " << row.number;
@@ -125,10 +117,10 @@ TEST(DocumentKinds, AMenuItemRunsTheCommandOfTheKindThatFillsIt) {
     c.Run = [&ran, name](TFFormular *from) { ran << QString::fromLatin1(name) + (from ? "+doc" : ""); };
     return c;
   };
-  TDocumentKind uml = *kinds.ByTag(TFFormular::TagUML);
+  TDocumentKind uml = *kinds.ByTag(TagUML);
   uml.Commands = {command(NewUML, "new diagram"), command(ClassEditor, "class editor")};
   kinds.Register(uml);
-  TDocumentKind structogram = *kinds.ByTag(TFFormular::TagStructogram);
+  TDocumentKind structogram = *kinds.ByTag(TagStructogram);
   structogram.Commands = {command(Refresh, "refresh")};
   kinds.Register(structogram);
   auto *asking = reinterpret_cast<TFFormular *>(&ran); // only passed on, never used

@@ -1,6 +1,7 @@
 // The open documents as the parsers, search and compare see them: a snapshot of every document
 // with its text, and the open text of a path read before the file on disk.
 #include "RecordingHost.h"
+#include "TestKinds.h"
 #include "document/TOpenDocuments.h"
 #include "document/TTextDocument.h"
 
@@ -29,7 +30,11 @@ private:
 class OpenDocumentsTest : public ::testing::Test {
 protected:
   TRecordingHost host;
-  void SetUp() override { SetDocumentHost(&host); }
+  void SetUp() override {
+    kinds.RegisterTextKind();
+    SetDocumentHost(&host);
+  }
+  TScopedKinds kinds;
   void TearDown() override {
     for (TFFormular *f : QList<TFFormular *>(host.docs))
       delete f;
@@ -38,29 +43,29 @@ protected:
 };
 
 TEST_F(OpenDocumentsTest, SnapshotListsEveryDocumentWithItsText) {
-  auto *editor = new TTextDoc(host.panel, TFFormular::TagEditor, QStringLiteral("/p/a.pas"), QStringLiteral("unit a;"));
+  auto *editor = new TTextDoc(host.panel, TagEditor, QStringLiteral("/p/a.pas"), QStringLiteral("unit a;"));
   editor->setModified(true);
   auto *diagram = new TFFormular(host.panel);
-  diagram->FormTag = TFFormular::TagUML;
+  diagram->FormTag = TagUML;
   diagram->Pathname = QStringLiteral("/p/a.uml");
   const QList<TOpenDocument> docs = OpenDocuments::All();
   ASSERT_EQ(docs.size(), 2);
   EXPECT_EQ(docs[0].Pathname, QStringLiteral("/p/a.pas"));
-  EXPECT_EQ(docs[0].Tag, TFFormular::TagEditor);
+  EXPECT_EQ(docs[0].Tag, TagEditor);
   EXPECT_TRUE(docs[0].Modified);
   EXPECT_TRUE(docs[0].HasText);
   EXPECT_EQ(docs[0].Text, QStringLiteral("unit a;"));
   EXPECT_EQ(docs[0].Encoding, QStringLiteral("UTF-8"));
   EXPECT_EQ(docs[0].Form, editor);
-  EXPECT_EQ(docs[1].Tag, TFFormular::TagUML);
+  EXPECT_EQ(docs[1].Tag, TagUML);
   EXPECT_FALSE(docs[1].HasText);
   EXPECT_TRUE(docs[1].Text.isEmpty());
 }
 
 TEST_F(OpenDocumentsTest, EditorTextOfAPathComesFromItsSourceEditorOnly) {
-  new TTextDoc(host.panel, TFFormular::TagTextDiff, QStringLiteral("/p/a.pas"), QStringLiteral("compare copy"));
-  new TTextDoc(host.panel, TFFormular::TagEditor, QStringLiteral("/p/a.pas"), QStringLiteral("editor text"));
-  auto *other = new TTextDoc(host.panel, TFFormular::TagEditor, QStringLiteral("/p/b.pas"), QStringLiteral("b text"));
+  new TTextDoc(host.panel, TagTextDiff, QStringLiteral("/p/a.pas"), QStringLiteral("compare copy"));
+  new TTextDoc(host.panel, TagEditor, QStringLiteral("/p/a.pas"), QStringLiteral("editor text"));
+  auto *other = new TTextDoc(host.panel, TagEditor, QStringLiteral("/p/b.pas"), QStringLiteral("b text"));
   struct Case {
     const char *path;
     QObject *form;
@@ -81,7 +86,7 @@ TEST_F(OpenDocumentsTest, EditorTextOfAPathComesFromItsSourceEditorOnly) {
 }
 
 TEST_F(OpenDocumentsTest, OtherThreadsReadTheDisk) {
-  new TTextDoc(host.panel, TFFormular::TagEditor, QStringLiteral("/p/a.pas"), QStringLiteral("editor text"));
+  new TTextDoc(host.panel, TagEditor, QStringLiteral("/p/a.pas"), QStringLiteral("editor text"));
   bool found = true;
   int count = -1;
   QThread *t = QThread::create([&] {

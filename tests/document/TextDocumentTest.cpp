@@ -3,6 +3,7 @@
 // changed on disk after the question, loads a big file off the GUI thread, and the open
 // documents answer for it.
 #include "document/TFFormular.h"
+#include "TestKinds.h"
 #include "document/TOpenDocuments.h"
 #include "document/TTextDocument.h"
 
@@ -498,12 +499,14 @@ TEST_F(TextDocumentTest, ABackgroundLoadEndsAsALoadAtOnce) {
 }
 
 TEST_F(TextDocumentTest, TheOpenDocumentsAnswerForADocumentWithoutAWindow) {
+  TScopedKinds kinds;
+  kinds.RegisterTextKind();
   auto d = Load(QStringLiteral("alone.pas"), "unit alone;\n");
   d->SetModified(true);
   const QList<TOpenDocument> docs = OpenDocuments::All();
   ASSERT_EQ(docs.size(), 1);
   EXPECT_EQ(docs[0].Pathname, d->Pathname);
-  EXPECT_EQ(docs[0].Tag, TFFormular::TagEditor);
+  EXPECT_EQ(docs[0].Tag, TagEditor);
   EXPECT_TRUE(docs[0].Modified);
   EXPECT_EQ(docs[0].Text, QStringLiteral("unit alone;\n"));
   EXPECT_EQ(docs[0].Encoding, QStringLiteral("UTF-8"));

@@ -108,22 +108,35 @@ TEST_F(EditCommandsWindow, ATemplateKeyInsertsItsTemplateWhateverIsLetGoFirst) {
   }
 }
 
-// A click on a tool button that works on the text leaves the keyboard with the text: the keys
-// typed next land in it.
+// A click on a tool button of the editor never takes the keyboard from the text, and a button
+// that works on the text hands the keyboard back to it also from another control of the window:
+// the keys typed next land in the text.
 TEST_F(EditCommandsWindow, EveryToolButtonOfTheTextHandsTheKeyboardBack) {
   TFEditForm *f = Open("begin\nend;\n", QStringLiteral("a.pas"));
-  QApplication::setActiveWindow(f);
+  f->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+  for (QAction *a : std::as_const(f->ToolButtons)) {
+    QWidget *button = f->EditformToolbar->widgetForAction(a);
+    ASSERT_TRUE(button) << a->objectName().toStdString();
+    EXPECT_FALSE(button->focusPolicy() & Qt::ClickFocus) << a->objectName().toStdString();
+    EXPECT_FALSE(button->focusPolicy() & Qt::TabFocus) << a->objectName().toStdString();
+  }
   for (QAction *a : {f->TBMatchBracket, f->TBComment, f->TBIndent, f->TBUnindent, f->TBWordWrap, f->TBBookmark,
                      f->TBGotoBookmark, f->TBParagraph, f->TBNumbers, f->TBZoomOut, f->TBZoomIn}) {
     QWidget *button = f->EditformToolbar->widgetForAction(a);
     ASSERT_TRUE(button) << a->objectName().toStdString();
     f->Editor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f->Editor);
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_TRUE(f->Editor->hasFocus()) << a->objectName().toStdString();
-    button->setFocus(); // even a button that had the keyboard gives it back
+    EXPECT_EQ(QApplication::focusWidget(), f->Editor) << a->objectName().toStdString();
+    // the keyboard on another control of the window, as a tab key or a menu leaves it
+    f->EditformToolbar->setFocusPolicy(Qt::StrongFocus);
+    f->EditformToolbar->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), f->EditformToolbar) << a->objectName().toStdString();
     a->trigger();
-    EXPECT_TRUE(f->Editor->hasFocus()) << a->objectName().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), f->Editor) << a->objectName().toStdString();
+    f->EditformToolbar->setFocusPolicy(Qt::NoFocus);
   }
   f->Editor->SetCaretXY(1, 1);
   QTest::mouseClick(f->EditformToolbar->widgetForAction(f->TBWordWrap), Qt::LeftButton);

@@ -10,6 +10,9 @@
 #include "common/TestDir.h"
 #include "editor/EditorCommands.h"
 #include <gtest/gtest.h>
+#include "editor/core/EditorTag.h"
+#include "explorer/core/ExplorerTag.h"
+#include "uml/core/UMLTag.h"
 
 namespace {
 
@@ -19,6 +22,8 @@ protected:
   TTestDir dir;
 
   void SetUp() override {
+    // The program's kind of texts: the parsers read the open texts of its windows.
+    RegisterEditorKind();
     SetDocumentHost(&host);
     host.window.resize(800, 600);
     host.window.show();
@@ -79,7 +84,7 @@ TEST_F(EditorHostTest, TheEditedTextIsTheOpenDocumentTheParsersRead) {
   const QList<TOpenDocument> docs = OpenDocuments::All();
   ASSERT_EQ(docs.size(), 1);
   EXPECT_EQ(docs[0].Pathname, path);
-  EXPECT_EQ(docs[0].Tag, TFFormular::TagEditor);
+  EXPECT_EQ(docs[0].Tag, TagEditor);
   EXPECT_TRUE(docs[0].Modified);
   EXPECT_EQ(docs[0].Text, QStringLiteral("unit b2;\n"));
   EXPECT_EQ(docs[0].Encoding, e->Document->Encoding);
@@ -100,8 +105,8 @@ TEST_F(EditorHostTest, OtherKindsOpenThroughTheHostByTheirTag) {
   uml.close();
   e->TBExplorer->trigger();
   e->TBClassOpen->trigger();
-  EXPECT_EQ(host.openedAs, (QStringList{QStringLiteral("%1 %2").arg(TFFormular::TagExplorer).arg(dir.path()),
-                                        QStringLiteral("%1 %2").arg(TFFormular::TagUML).arg(uml.fileName())}));
+  EXPECT_EQ(host.openedAs, (QStringList{QStringLiteral("%1 %2").arg(TagExplorer).arg(dir.path()),
+                                        QStringLiteral("%1 %2").arg(TagUML).arg(uml.fileName())}));
   EXPECT_TRUE(host.opened.isEmpty()); // not by the extension
 }
 

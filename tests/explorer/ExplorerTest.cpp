@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "explorer/core/ExplorerTag.h"
 
 namespace {
 
@@ -319,7 +320,7 @@ TEST_F(ExplorerTest, AFileThatCannotGoToTheTrashStaysAndIsReported) {
 
 TEST_F(ExplorerTest, RegisteredKindOpensFoldersOnly) {
   RegisterExplorerKind();
-  const TDocumentKind *kind = DocumentKinds().ByTag(TFFormular::TagExplorer);
+  const TDocumentKind *kind = DocumentKinds().ByTag(TagExplorer);
   ASSERT_TRUE(kind && kind->Factory);
   EXPECT_EQ(kind->FormType, "%X%");
   EXPECT_EQ(kind->Factory(files.filePath("a.pas"), QString()), nullptr);

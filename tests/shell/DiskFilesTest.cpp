@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include "tests/common/SmallDisk.h"
+#include "sequence/core/SequenceTag.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(DiskFilesTest, SaveAsOfEveryKindOffersItsTypeAndGoesOnUnderTheNewName) {
     ASSERT_GE(dialogs.questions.size(), 1);
     const FileDialogRequest &r = dialogs.questions[0].request;
     EXPECT_TRUE(r.filter.startsWith(QLatin1String(c.type))) << r.filter.toStdString();
-    if (f->FormTag == TFFormular::TagSequence) {
+    if (f->FormTag == TagSequence) {
       EXPECT_EQ(r.fileName, path);
     }
     const QString saved = renamed + QLatin1String(c.extension);

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include "uml/core/UMLTag.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(DocumentFilesTest, OpeningRecordsAndTheHistoryReachAKindThroughItsRegistr
 }
 
 TEST_F(DocumentFilesTest, UnsavedDiagramRecordPointsIntoTheTemporaryFolder) {
-  TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TFFormular::TagUML, QStringLiteral("%U%"));
+  TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TagUML, QStringLiteral("%U%"));
   ScriptedDialogs dialogs;
   dialogs.AnswerSave(QString()); // its Save As is offered and cancelled; it holds no changes
   const Workspace::Records r = Workspace::BuildWindowRecords(java);
@@ -704,7 +705,7 @@ TEST_F(DocumentFilesTest, SaveAsOfAUnitProposesItsOwnNameAndKeepsItsExtension) {
 }
 
 TEST_F(DocumentFilesTest, DiagramSaveAsRefusesOpenNamesAndRenamesTheDocument) {
-  TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TFFormular::TagUML, QStringLiteral("%U%"));
+  TFakeDoc *uml = AddDoc(java->getFilename(QStringLiteral(".uml")), TagUML, QStringLiteral("%U%"));
   ScriptedDialogs dialogs;
   dialogs.AnswerSave(uml->Pathname).AnswerMessage(mrOk);
   java->MISaveAsClick();

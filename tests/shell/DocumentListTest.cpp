@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <gtest/gtest.h>
+#include "editor/core/EditorTag.h"
+#include "uml/core/UMLTag.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ protected:
       delete f;
     SetDocumentHost(nullptr);
   }
-  TDoc *Doc(const QString &path, int tag = TFFormular::TagEditor) { return new TDoc(&panel, tag, path); }
+  TDoc *Doc(const QString &path, int tag = TagEditor) { return new TDoc(&panel, tag, path); }
   QStringList Tabs() const {
     QStringList out;
     for (int i = 0; i < tabs.count(); ++i)
@@ -126,8 +128,8 @@ TEST_F(DocumentListTest, TheActiveDocumentIsNeverOneThatLeft) {
 
 TEST_F(DocumentListTest, ADiagramsTextTabIsMarkedWhileBothAreOpen) {
   const QString path = QStringLiteral("/p/Model.uml");
-  TDoc *text = Doc(path, TFFormular::TagEditor);
-  TDoc *diagram = Doc(path, TFFormular::TagUML);
+  TDoc *text = Doc(path, TagEditor);
+  TDoc *diagram = Doc(path, TagUML);
   EXPECT_EQ(Tabs(), (QStringList{"Model.uml (Text)", "Model.uml"}));
   EXPECT_EQ(Entries(), (QStringList{"&1 /p/Model.uml (Text)", "&2 /p/Model.uml"}));
   // A new language word reaches the tab and the entry.

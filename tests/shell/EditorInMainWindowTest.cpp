@@ -29,6 +29,8 @@
 #include <QStatusBar>
 #include <gtest/gtest.h>
 #include <memory>
+#include "compare/core/TextDiffTag.h"
+#include "uml/core/UMLTag.h"
 
 namespace {
 
@@ -409,7 +411,7 @@ TEST_F(EditorInMainWindow, AClosedTextCompareStaysOutOfTheFileHistory) {
   OpenFile(b);
   java->MICompareClick();
   TFFormular *compare = java->ActiveTDIChild;
-  ASSERT_TRUE(compare && compare->FormTag == TFFormular::TagTextDiff);
+  ASSERT_TRUE(compare && compare->FormTag == TagTextDiff);
   const QStringList before = java->HistoryFiles();
   ASSERT_TRUE(compare->Close());
   QApplication::processEvents();
@@ -427,7 +429,7 @@ TEST_F(EditorInMainWindow, TheCaptionNamesTheActiveDocument) {
   java->Menus.ItemOf(UMLCommand::DiagramFromOpenFiles)->trigger();
   QApplication::processEvents();
   TFFormular *uml = java->ActiveTDIChild;
-  ASSERT_TRUE(uml && uml->FormTag == TFFormular::TagUML);
+  ASSERT_TRUE(uml && uml->FormTag == TagUML);
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + uml->Pathname);
   const auto expectActiveNamed = [&](const char *after) {
     QApplication::processEvents();

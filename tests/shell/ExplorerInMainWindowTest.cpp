@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include "common/TestDir.h"
+#include "explorer/core/ExplorerTag.h"
 
 namespace {
 class ExplorerInMainWindow : public ShellTest {
@@ -34,7 +35,7 @@ TEST_F(ExplorerInMainWindow, AFolderOpensOnceAsAnExplorerDocumentWithItsTab) {
   ASSERT_EQ(Explorers().size(), 1);
   TFExplorer *e = Explorers().first();
   EXPECT_EQ(e->Pathname, QDir::cleanPath(folder.path()));
-  EXPECT_EQ(e->FormTag, TFFormular::TagExplorer);
+  EXPECT_EQ(e->FormTag, TagExplorer);
   EXPECT_EQ(java->myTabBar->count(), 1);
   EXPECT_EQ(java->getActiveForm(), e);
   java->NeuerExplorer(folder.path() + "/", QString());

@@ -47,6 +47,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include "compare/core/TextDiffTag.h"
+#include "editor/core/EditorTag.h"
 
 namespace {
 
@@ -189,7 +191,7 @@ const TProbe kProbes[] = {
      [](LanguageSwitch &t) {
        for (int i = 0; i < t.java->myTabBar->count(); ++i)
          if (const TTabObject *o = t.java->myTabBar->Data(i);
-             o && o->Form && o->Form->FormTag == TFFormular::TagEditor && o->path.endsWith(QLatin1String("Q.jsd")))
+             o && o->Form && o->Form->FormTag == TagEditor && o->path.endsWith(QLatin1String("Q.jsd")))
            return t.java->myTabBar->tabText(i).section(QStringLiteral(" ("), -1).chopped(1);
        return QString();
      }},
@@ -304,7 +306,7 @@ TEST_P(LanguageSwitchPerFile, CaptionsKeepNamingTheDocuments) {
   const QString mark = QStringLiteral(" (") + IniFile(file).ReadString("Editor", "LNGWriteProtected", QString()) + u')';
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - ") + sequence->Pathname);
   for (TFFormular *f : java->TDIFormsList)
-    if (f->FormTag != TFFormular::TagTextDiff) {
+    if (f->FormTag != TagTextDiff) {
       EXPECT_TRUE(f->windowTitle().startsWith(f->Pathname)) << f->windowTitle().toStdString();
     }
   EXPECT_EQ(java->myTabBar->tabText(java->GibTab(ro->Number)), QStringLiteral("nur.pas") + mark);

@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTest>
+#include "sequence/core/SequenceTag.h"
 
 TEST_F(ShellTest, WindowMenuHasTwelveFixedItemsThenNumberedDocuments) {
   const QList<QAction *> items = java->Menus.MIWindow->actions();
@@ -161,7 +162,7 @@ TEST_F(ShellTest, TheCaptionIgnoresTitlesOfTheDocumentWindows) {
 
 // A diagram and its text in a tab of its own are told apart in the window menu as on the tabs.
 TEST_F(ShellTest, TheWindowMenuTellsADiagramFromItsTextTab) {
-  AddDoc(QStringLiteral("/p/Q.jsd"), TFFormular::TagSequence, QStringLiteral("%Q%"));
+  AddDoc(QStringLiteral("/p/Q.jsd"), TagSequence, QStringLiteral("%Q%"));
   TFakeDoc *text = AddDoc(QStringLiteral("/p/Q.jsd"));
   EXPECT_EQ(WindowEntries(), (QStringList{QStringLiteral("&1 /p/Q.jsd"), QStringLiteral("&2 /p/Q.jsd (Text)")}));
   EXPECT_EQ(java->windowTitle(), QStringLiteral("Velmora - /p/Q.jsd (Text)"));

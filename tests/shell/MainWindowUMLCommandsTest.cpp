@@ -16,11 +16,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include "uml/core/UMLTag.h"
 
 // The main window's UML items and their tool buttons are slots the class diagram's kind fills:
 // each runs the command the kind registered for its id and is enabled as the kind says.
 TEST_F(MainWindowUMLTest, TheUMLItemsRunAndEnableAsTheDiagramKindSays) {
-  const TDocumentKind original = *DocumentKinds().ByTag(TFFormular::TagUML);
+  const TDocumentKind original = *DocumentKinds().ByTag(TagUML);
   struct Restore {
     TDocumentKind kind;
     ~Restore() { DocumentKinds().Register(kind); }

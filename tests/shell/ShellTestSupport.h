@@ -5,6 +5,8 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include "structogram/core/StructogramTag.h"
+#include "uml/core/UMLTag.h"
 
 class TFakeDoc : public TFFormular {
 public:
@@ -14,12 +16,12 @@ public:
   // A fake answers what the main window asks of every document as the kind of its tag does: a
   // class diagram outlines classes of source files (here of none) and is saved under another
   // name as a class diagram; a structogram exports.
-  bool CanExport() override { return FormTag == TFFormular::TagStructogram; }
+  bool CanExport() override { return FormTag == TagStructogram; }
   std::optional<QStringList> StructureSourceFiles() override {
-    return FormTag == TFFormular::TagUML ? std::optional<QStringList>(QStringList()) : std::nullopt;
+    return FormTag == TagUML ? std::optional<QStringList>(QStringList()) : std::nullopt;
   }
   TFileType SaveAsType() override {
-    if (FormTag == TFFormular::TagUML)
+    if (FormTag == TagUML)
       return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")};
     return {};
   }

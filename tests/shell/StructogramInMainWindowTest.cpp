@@ -17,6 +17,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include "common/TestDir.h"
+#include "structogram/core/StructogramTag.h"
 
 namespace {
 class StructogramInMainWindow : public ShellTest {
@@ -60,7 +61,7 @@ TEST_F(StructogramInMainWindow, StructogramFilesOpenByExtensionAndByWindowRecord
   java->OpenFileList({jsg, Path("b.NSD")}, false);
   ASSERT_EQ(Structograms().size(), 2);
   EXPECT_EQ(Structograms()[0]->Pathname, jsg);
-  EXPECT_EQ(Structograms()[1]->FormTag, TFFormular::TagStructogram);
+  EXPECT_EQ(Structograms()[1]->FormTag, TagStructogram);
   EXPECT_EQ(java->myTabBar->count(), 2);
   // An open file comes to the front instead of opening again.
   EXPECT_FALSE(java->Open(jsg));

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QTreeView>
+#include "uml/core/UMLTag.h"
 
 // ---------------------------------------------------------------- docking zones
 
@@ -552,7 +553,7 @@ TEST(StructureClassFile, TheBaseNameIsTheClassName) {
 }
 
 TEST_F(ToolWindowTest, ADiagramWithoutTheClassFileIgnoresTheNextClickToo) {
-  auto *doc = new TFakeDoc(TFFormular::TagUML, QStringLiteral("%U%"), box.home + QStringLiteral("src/d.uml"));
+  auto *doc = new TFakeDoc(TagUML, QStringLiteral("%U%"), box.home + QStringLiteral("src/d.uml"));
   QTreeWidget outline;
   auto *cls = new QTreeWidgetItem(&outline, {QStringLiteral("TNowhere")});
   cls->setData(0, Outline::LineRole, 3);
@@ -595,7 +596,7 @@ TEST_F(ToolWindowTest, ADiagramClickBringsUpTheFileNamedAfterTheClass) {
   Settle();
   TFFormular *diagram = java->ActiveTDIChild;
   ASSERT_NE(diagram, nullptr);
-  ASSERT_EQ(diagram->FormTag, TFFormular::TagUML);
+  ASSERT_EQ(diagram->FormTag, TagUML);
   QTreeWidget *tree = FFileStructure->TVFileStructure;
   // A click from the diagram, with the structure window inactive or already active, brings up
   // the class's file at the member's line; the next click in the editor's outline moves at once.

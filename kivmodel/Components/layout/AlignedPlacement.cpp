@@ -39,41 +39,37 @@ DrawnPlacementScore(TDrawnLines &lines, const std::tuple<long long, long long, l
   return {crossings, through, lean};
 }
 
-} // namespace
-
-std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
-  // Vertical blocks: every node joins the median neighbour of the layer before, long edges
-  // first, so that a long edge runs straight; the blocks are then packed as close as the
-  // spacing lets them, in all four directions. The result holds the centres of each node
-  // balanced between the four (the two middle places), then those of each direction.
-  const size_t n = g.Nodes.size();
-  const int h = int(g.Layers.size());
-  if (h == 0)
-    return {};
-  std::vector<int> pos(n);
-  for (const TNodeList &layer : g.Layers)
-    for (size_t k = 0; k < layer.size(); ++k)
-      pos[size_t(layer[k]->Id)] = int(k);
-  auto width = [&](int id) { return Room(g.Nodes[size_t(id)].get()); };
-  // Each node's neighbours above, then below, each side sorted from the left (a mirrored run
-  // reads them backwards).
+// What the four runs of the aligned placement share: each node's place in its layer, its
+// neighbours above and below, and the segments that give way to a segment between two dummies.
+struct TAlignContext {
+  const TLayoutGraph &g;
+  size_t n;
+  int h;
+  std::vector<int> pos;
   TNeighbourTable table;
-  GatherNeighbours(g, table, [](const TNode *v) { return v->Id; });
-  std::vector<int> &nbs = table.List, &first = table.First, &split = table.Split;
-  // Segments that cross a segment between two dummies give way to it: such a segment is marked
-  // in both its ends' lists.
-  std::vector<char> marked(nbs.size(), 0);
+  std::vector<char> marked;
+  int Width(int id) const { return Room(g.Nodes[size_t(id)].get()); }
+  // The least distance between the centres of two neighbours in a row.
+  long long Delta(int left, int right) const { return (long long)(Width(left) + Width(right)) / 2 + g.HSpacing; }
+};
+
+// Segments that cross a segment between two dummies give way to it: such a segment is marked
+// in both its ends' lists.
+void MarkSegmentsThatGiveWay(TAlignContext &c) {
+  const TLayoutGraph &g = c.g;
+  std::vector<int> &nbs = c.table.List, &first = c.table.First, &split = c.table.Split;
+  c.marked.assign(nbs.size(), 0);
   auto mark = [&](int upper, int lower) {
     int *const down = nbs.data() + split[size_t(upper)], *const downEnd = nbs.data() + first[size_t(upper) + 1];
     int *const up = nbs.data() + first[size_t(lower)], *const upEnd = nbs.data() + split[size_t(lower)];
     for (int *q = down; q != downEnd; ++q)
       if (*q == lower)
-        marked[size_t(q - nbs.data())] = 1;
+        c.marked[size_t(q - nbs.data())] = 1;
     for (int *q = up; q != upEnd; ++q)
       if (*q == upper)
-        marked[size_t(q - nbs.data())] = 1;
+        c.marked[size_t(q - nbs.data())] = 1;
   };
-  for (int i = 0; i + 1 < h; ++i) {
+  for (int i = 0; i + 1 < c.h; ++i) {
     const TNodeList &upper = g.Layers[size_t(i)], &lower = g.Layers[size_t(i + 1)];
     int k0 = 0;
     size_t l = 0;
@@ -85,10 +81,10 @@ std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
           if (e.FromNode->IsDummy)
             innerUp = e.FromNode;
       if (l1 + 1 == lower.size() || innerUp) {
-        const int k1 = innerUp ? pos[size_t(innerUp->Id)] : int(upper.size()) - 1;
+        const int k1 = innerUp ? c.pos[size_t(innerUp->Id)] : int(upper.size()) - 1;
         for (; l <= l1; ++l)
           for (const TEdge &e : lower[l]->InEdges) {
-            const int k = pos[size_t(e.FromNode->Id)];
+            const int k = c.pos[size_t(e.FromNode->Id)];
             if (k < k0 || k > k1)
               mark(e.FromNode->Id, lower[l]->Id);
           }
@@ -96,136 +92,156 @@ std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
       }
     }
   }
-  TAlignment runs[4];
-  long long minOf[4], maxOf[4];
-  // The layers in processing order, each in processing order from the left, one after the
-  // other: layer r from rowAt[r] to rowAt[r + 1]. The four runs share these buffers.
-  std::vector<int> ids, rowAt(size_t(h) + 1), p(n), pred(n);
-  std::vector<long long> xs(n);
+}
+
+// The buffers the four runs share: the layers in processing order, each in processing order
+// from the left, one after the other (layer r from rowAt[r] to rowAt[r + 1]), each node's place
+// in its processed row, its left neighbour there, the centres and the blocks under way.
+struct TRunBuffers {
+  std::vector<int> ids, rowAt, p, pred;
+  std::vector<long long> xs;
   std::vector<std::pair<int, int>> open;
-  auto row = [&](int r) {
+  std::span<const int> Row(int r) const {
     return std::span<const int>(ids.data() + rowAt[size_t(r)], ids.data() + rowAt[size_t(r) + 1]);
-  };
-  for (int dir = 0; dir < 4; ++dir) {
-    const bool bottomUp = dir & 1, rightLeft = dir & 2;
-    ids.clear();
-    for (int r = 0; r < h; ++r) {
-      rowAt[size_t(r)] = int(ids.size());
-      for (const TNode *v : g.Layers[size_t(bottomUp ? h - 1 - r : r)])
-        ids.push_back(v->Id);
-      if (rightLeft)
-        std::reverse(ids.begin() + rowAt[size_t(r)], ids.end());
-    }
-    rowAt[size_t(h)] = int(ids.size());
-    std::fill(p.begin(), p.end(), 0);
-    for (int r = 0; r < h; ++r)
-      for (size_t k = 0; k < row(r).size(); ++k)
-        p[size_t(row(r)[k])] = int(k);
-    TAlignment &a = runs[dir];
-    a.root.resize(n);
-    a.align.resize(n);
-    for (size_t v = 0; v < n; ++v)
-      a.root[v] = a.align[v] = int(v);
-    for (int r = 1; r < h; ++r) {
-      int last = -1;
-      for (int v : row(r)) {
-        const size_t from = size_t(bottomUp ? split[size_t(v)] : first[size_t(v)]);
-        const int *nb = nbs.data() + from;
-        const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
-        if (d == 0)
-          continue;
-        const int lo = (d - 1) / 2, hi = d / 2;
-        for (int m = lo; m <= hi; ++m) {
-          if (a.align[size_t(v)] != v)
-            break;
-          const size_t at = size_t(rightLeft ? d - 1 - m : m);
-          const int u = nb[at];
-          const bool conflict = marked[from + at] != 0;
-          if (!conflict && last < p[size_t(u)]) {
-            a.align[size_t(u)] = v;
-            a.root[size_t(v)] = a.root[size_t(u)];
-            a.align[size_t(v)] = a.root[size_t(v)];
-            last = p[size_t(u)];
-          }
-        }
-      }
-    }
-    // Packing: each block as far left as its left neighbours let it.
-    const long long none = LLONG_MIN, inf = LLONG_MAX;
-    a.sink.resize(n);
-    a.shift.assign(n, inf);
-    a.x.assign(n, none);
-    for (size_t v = 0; v < n; ++v)
-      a.sink[v] = int(v);
-    std::fill(pred.begin(), pred.end(), -1);
-    for (int r = 0; r < h; ++r)
-      for (size_t k = 1; k < row(r).size(); ++k)
-        pred[size_t(row(r)[k])] = row(r)[k - 1];
-    auto delta = [&](int left, int right) { return (long long)(width(left) + width(right)) / 2 + g.HSpacing; };
-    // Each block is placed after the blocks left of its members, with a stack of the blocks
-    // under way (block, member reached) instead of recursion, which deep graphs would exhaust.
-    // The blocks left of a block never reach back to it, so no block is met while under way.
-    auto place = [&](int start) {
-      if (a.x[size_t(start)] != none)
-        return;
-      a.x[size_t(start)] = 0;
-      open.push_back({start, start});
-      while (!open.empty()) {
-        const auto [v, w] = open.back();
-        const int pw = pred[size_t(w)];
-        if (pw >= 0) {
-          const int u = a.root[size_t(pw)];
-          if (a.x[size_t(u)] == none) {
-            a.x[size_t(u)] = 0;
-            open.push_back({u, u});
-            continue;
-          }
-          if (a.sink[size_t(v)] == v)
-            a.sink[size_t(v)] = a.sink[size_t(u)];
-          if (a.sink[size_t(v)] != a.sink[size_t(u)])
-            a.shift[size_t(a.sink[size_t(u)])] =
-                std::min(a.shift[size_t(a.sink[size_t(u)])], a.x[size_t(v)] - a.x[size_t(u)] - delta(pw, w));
-          else
-            a.x[size_t(v)] = std::max(a.x[size_t(v)], a.x[size_t(u)] + delta(pw, w));
-        }
-        const int next = a.align[size_t(w)];
-        if (next == v)
-          open.pop_back();
-        else
-          open.back().second = next;
-      }
-    };
-    for (int r = 0; r < h; ++r)
-      for (int v : row(r))
-        if (a.root[size_t(v)] == v)
-          place(v);
-    for (size_t v = 0; v < n; ++v) {
-      xs[v] = a.x[size_t(a.root[v])];
-      const long long sh = a.shift[size_t(a.sink[size_t(a.root[v])])];
-      if (sh < inf)
-        xs[v] += sh;
-    }
-    // Mirrored runs are turned back; any overlap left by the class shifts is pushed apart.
+  }
+};
+
+void OrderRows(const TAlignContext &c, bool bottomUp, bool rightLeft, TRunBuffers &b) {
+  b.ids.clear();
+  for (int r = 0; r < c.h; ++r) {
+    b.rowAt[size_t(r)] = int(b.ids.size());
+    for (const TNode *v : c.g.Layers[size_t(bottomUp ? c.h - 1 - r : r)])
+      b.ids.push_back(v->Id);
     if (rightLeft)
-      for (auto &x : xs)
-        x = -x;
-    for (int r = 0; r < h; ++r) {
-      const TNodeList &layer = g.Layers[size_t(r)];
-      for (size_t k = 1; k < layer.size(); ++k) {
-        const int l = layer[k - 1]->Id, c = layer[k]->Id;
-        xs[size_t(c)] = std::max(xs[size_t(c)], xs[size_t(l)] + delta(l, c));
+      std::reverse(b.ids.begin() + b.rowAt[size_t(r)], b.ids.end());
+  }
+  b.rowAt[size_t(c.h)] = int(b.ids.size());
+  std::fill(b.p.begin(), b.p.end(), 0);
+  for (int r = 0; r < c.h; ++r)
+    for (size_t k = 0; k < b.Row(r).size(); ++k)
+      b.p[size_t(b.Row(r)[k])] = int(k);
+}
+
+// Vertical blocks: every node joins the median neighbour of the row before where no segment
+// that gives way and no alignment further along the row is in the way.
+void AlignBlocks(const TAlignContext &c, bool bottomUp, bool rightLeft, const TRunBuffers &b, TAlignment &a) {
+  const std::vector<int> &nbs = c.table.List, &first = c.table.First, &split = c.table.Split;
+  a.root.resize(c.n);
+  a.align.resize(c.n);
+  for (size_t v = 0; v < c.n; ++v)
+    a.root[v] = a.align[v] = int(v);
+  for (int r = 1; r < c.h; ++r) {
+    int last = -1;
+    for (int v : b.Row(r)) {
+      const size_t from = size_t(bottomUp ? split[size_t(v)] : first[size_t(v)]);
+      const int *nb = nbs.data() + from;
+      const int d = int(nbs.data() + (bottomUp ? first[size_t(v) + 1] : split[size_t(v)]) - nb);
+      if (d == 0)
+        continue;
+      const int lo = (d - 1) / 2, hi = d / 2;
+      for (int m = lo; m <= hi; ++m) {
+        if (a.align[size_t(v)] != v)
+          break;
+        const size_t at = size_t(rightLeft ? d - 1 - m : m);
+        const int u = nb[at];
+        const bool conflict = c.marked[from + at] != 0;
+        if (!conflict && last < b.p[size_t(u)]) {
+          a.align[size_t(u)] = v;
+          a.root[size_t(v)] = a.root[size_t(u)];
+          a.align[size_t(v)] = a.root[size_t(v)];
+          last = b.p[size_t(u)];
+        }
       }
-    }
-    a.x.swap(xs);
-    minOf[dir] = LLONG_MAX;
-    maxOf[dir] = LLONG_MIN;
-    for (size_t v = 0; v < n; ++v) {
-      minOf[dir] = std::min(minOf[dir], a.x[v] - width(int(v)) / 2);
-      maxOf[dir] = std::max(maxOf[dir], a.x[v] + width(int(v)) / 2);
     }
   }
-  // The narrowest run sets the frame; the others are moved onto it, left runs by their left
-  // edge, right runs by their right edge.
+}
+
+// Packing: each block as far left as its left neighbours let it; the centres land in b.xs.
+void PackBlocks(const TAlignContext &c, TRunBuffers &b, TAlignment &a) {
+  const size_t n = c.n;
+  const long long none = LLONG_MIN, inf = LLONG_MAX;
+  a.sink.resize(n);
+  a.shift.assign(n, inf);
+  a.x.assign(n, none);
+  for (size_t v = 0; v < n; ++v)
+    a.sink[v] = int(v);
+  std::fill(b.pred.begin(), b.pred.end(), -1);
+  for (int r = 0; r < c.h; ++r)
+    for (size_t k = 1; k < b.Row(r).size(); ++k)
+      b.pred[size_t(b.Row(r)[k])] = b.Row(r)[k - 1];
+  // Each block is placed after the blocks left of its members, with a stack of the blocks
+  // under way (block, member reached) instead of recursion, which deep graphs would exhaust.
+  // The blocks left of a block never reach back to it, so no block is met while under way.
+  auto place = [&](int start) {
+    if (a.x[size_t(start)] != none)
+      return;
+    a.x[size_t(start)] = 0;
+    b.open.push_back({start, start});
+    while (!b.open.empty()) {
+      const auto [v, w] = b.open.back();
+      const int pw = b.pred[size_t(w)];
+      if (pw >= 0) {
+        const int u = a.root[size_t(pw)];
+        if (a.x[size_t(u)] == none) {
+          a.x[size_t(u)] = 0;
+          b.open.push_back({u, u});
+          continue;
+        }
+        if (a.sink[size_t(v)] == v)
+          a.sink[size_t(v)] = a.sink[size_t(u)];
+        if (a.sink[size_t(v)] != a.sink[size_t(u)])
+          a.shift[size_t(a.sink[size_t(u)])] =
+              std::min(a.shift[size_t(a.sink[size_t(u)])], a.x[size_t(v)] - a.x[size_t(u)] - c.Delta(pw, w));
+        else
+          a.x[size_t(v)] = std::max(a.x[size_t(v)], a.x[size_t(u)] + c.Delta(pw, w));
+      }
+      const int next = a.align[size_t(w)];
+      if (next == v)
+        b.open.pop_back();
+      else
+        b.open.back().second = next;
+    }
+  };
+  for (int r = 0; r < c.h; ++r)
+    for (int v : b.Row(r))
+      if (a.root[size_t(v)] == v)
+        place(v);
+  for (size_t v = 0; v < n; ++v) {
+    b.xs[v] = a.x[size_t(a.root[v])];
+    const long long sh = a.shift[size_t(a.sink[size_t(a.root[v])])];
+    if (sh < inf)
+      b.xs[v] += sh;
+  }
+}
+
+// Mirrored runs are turned back; any overlap left by the class shifts is pushed apart. The
+// centres become the run's, and its extent is measured.
+void SettleRun(const TAlignContext &c, bool rightLeft, TRunBuffers &b, TAlignment &a, long long &minX,
+               long long &maxX) {
+  if (rightLeft)
+    for (auto &x : b.xs)
+      x = -x;
+  for (int r = 0; r < c.h; ++r) {
+    const TNodeList &layer = c.g.Layers[size_t(r)];
+    for (size_t k = 1; k < layer.size(); ++k) {
+      const int l = layer[k - 1]->Id, m = layer[k]->Id;
+      b.xs[size_t(m)] = std::max(b.xs[size_t(m)], b.xs[size_t(l)] + c.Delta(l, m));
+    }
+  }
+  a.x.swap(b.xs);
+  minX = LLONG_MAX;
+  maxX = LLONG_MIN;
+  for (size_t v = 0; v < c.n; ++v) {
+    minX = std::min(minX, a.x[v] - c.Width(int(v)) / 2);
+    maxX = std::max(maxX, a.x[v] + c.Width(int(v)) / 2);
+  }
+}
+
+// The narrowest run sets the frame; the others are moved onto it, left runs by their left
+// edge, right runs by their right edge. Then each node's balanced centre (the two middle
+// places), followed by the runs' centres.
+std::vector<std::vector<long long>> BalanceRuns(TAlignment (&runs)[4], const long long (&minOf)[4],
+                                                const long long (&maxOf)[4], size_t n) {
   int narrow = 0;
   for (int d = 1; d < 4; ++d)
     if (maxOf[d] - minOf[d] < maxOf[narrow] - minOf[narrow])
@@ -244,6 +260,41 @@ std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
   for (const TAlignment &a : runs)
     result.push_back(a.x);
   return result;
+}
+
+} // namespace
+
+std::vector<std::vector<long long>> AlignedCentres(const TLayoutGraph &g) {
+  // Vertical blocks: every node joins the median neighbour of the layer before, long edges
+  // first, so that a long edge runs straight; the blocks are then packed as close as the
+  // spacing lets them, in all four directions. The result holds the centres of each node
+  // balanced between the four (the two middle places), then those of each direction.
+  TAlignContext c{g, g.Nodes.size(), int(g.Layers.size()), {}, {}, {}};
+  if (c.h == 0)
+    return {};
+  c.pos.resize(c.n);
+  for (const TNodeList &layer : g.Layers)
+    for (size_t k = 0; k < layer.size(); ++k)
+      c.pos[size_t(layer[k]->Id)] = int(k);
+  // Each node's neighbours above, then below, each side sorted from the left (a mirrored run
+  // reads them backwards).
+  GatherNeighbours(g, c.table, [](const TNode *v) { return v->Id; });
+  MarkSegmentsThatGiveWay(c);
+  TAlignment runs[4];
+  long long minOf[4], maxOf[4];
+  TRunBuffers b;
+  b.rowAt.resize(size_t(c.h) + 1);
+  b.p.resize(c.n);
+  b.pred.resize(c.n);
+  b.xs.resize(c.n);
+  for (int dir = 0; dir < 4; ++dir) {
+    const bool bottomUp = dir & 1, rightLeft = dir & 2;
+    OrderRows(c, bottomUp, rightLeft, b);
+    AlignBlocks(c, bottomUp, rightLeft, b, runs[dir]);
+    PackBlocks(c, b, runs[dir]);
+    SettleRun(c, rightLeft, b, runs[dir], minOf[dir], maxOf[dir]);
+  }
+  return BalanceRuns(runs, minOf, maxOf, c.n);
 }
 
 void FitCentres(TLayoutGraph &g, std::vector<long long> centre, int maxWidth) {

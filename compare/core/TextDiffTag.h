@@ -1,0 +1,4 @@
+#pragma once
+// The form tag of the text comparison's documents (TFFormular::FormTag, TDocumentKind::Tag): the kind's number,
+// which the menus' enabling and the other kinds that open or ask for its documents name it by.
+inline constexpr int TagTextDiff = 4;
