@@ -47,10 +47,24 @@ inline void MemoryOf(qint64 pid, double &rss, double &peak) {
   }
 }
 
+// The proportional set size of a process in MB (each shared page divided among the processes that
+// map it), -1 where the system does not tell it.
+inline double PssOf(qint64 pid) {
+  QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+  if (!f.open(QIODevice::ReadOnly))
+    return -1;
+  for (const QByteArray &line : f.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() >= 2 && parts[0] == "Pss:")
+      return parts[1].toDouble() / 1024;
+  }
+  return -1;
+}
+
 // A process watched from its start until it is idle (a second of less than 20 ms processor
 // time) or the limit has passed; visible() is asked on the way until it answers true.
 struct TWatch {
-  double Visible = -1, Idle = -1, Cpu = 0, Rss = 0, Peak = 0;
+  double Visible = -1, Idle = -1, Cpu = 0, Rss = 0, Peak = 0, Pss = -1;
 };
 
 inline TWatch Watch(qint64 pid, double start, double limit, const std::function<bool()> &visible) {
@@ -89,6 +103,7 @@ inline TWatch Watch(qint64 pid, double start, double limit, const std::function<
   }
   w.Cpu = CpuOf(pid);
   MemoryOf(pid, w.Rss, w.Peak);
+  w.Pss = PssOf(pid);
   return w;
 }
 

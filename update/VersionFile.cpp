@@ -9,10 +9,46 @@
 
 #include <openssl/evp.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+// The few calls of the crypto library that a signature check makes. The library is loaded at the
+// first check: most sessions check none, and a start without it maps a megabyte and a half less.
+struct TCryptoCalls {
+  decltype(&EVP_PKEY_new_raw_public_key) NewRawPublicKey = nullptr;
+  decltype(&EVP_PKEY_free) FreeKey = nullptr;
+  decltype(&EVP_MD_CTX_new) NewContext = nullptr;
+  decltype(&EVP_MD_CTX_free) FreeContext = nullptr;
+  decltype(&EVP_DigestVerifyInit) VerifyInit = nullptr;
+  decltype(&EVP_DigestVerify) Verify = nullptr;
+  bool Loaded() const { return NewRawPublicKey && FreeKey && NewContext && FreeContext && VerifyInit && Verify; }
+};
+
+template <class F> void Bind(void *library, const char *name, F &call) {
+  call = reinterpret_cast<F>(dlsym(library, name));
+}
+
+// Loaded once and kept to the end of the process; without the library no signature is confirmed.
+const TCryptoCalls &Crypto() {
+  static const TCryptoCalls calls = [] {
+    TCryptoCalls c;
+    void *library = dlopen(VEL_CRYPTO_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+      return c;
+    Bind(library, "EVP_PKEY_new_raw_public_key", c.NewRawPublicKey);
+    Bind(library, "EVP_PKEY_free", c.FreeKey);
+    Bind(library, "EVP_MD_CTX_new", c.NewContext);
+    Bind(library, "EVP_MD_CTX_free", c.FreeContext);
+    Bind(library, "EVP_DigestVerifyInit", c.VerifyInit);
+    Bind(library, "EVP_DigestVerify", c.Verify);
+    return c;
+  }();
+  return calls;
+}
 
 // A first line such as "1.03 vom 01.02.2027" read into a token, for files without one.
 QString TokenFromLine(const QString &line) {
@@ -131,16 +167,19 @@ QString VerifyArchive(const QString &archivePath, const VersionFile &file, const
   const QByteArray key = QByteArray::fromBase64(publicKeyBase64.toLatin1());
   if (key.size() != 32)
     return MessageTexts::Text("LNGUpdateKeyInvalid");
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                                  size_t(key.size())),
-      &EVP_PKEY_free);
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  const TCryptoCalls &crypto = Crypto();
+  if (!crypto.Loaded())
+    return MessageTexts::Text("LNGUpdateSignatureInvalid");
+  std::unique_ptr<EVP_PKEY, decltype(crypto.FreeKey)> pkey(
+      crypto.NewRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                             size_t(key.size())),
+      crypto.FreeKey);
+  std::unique_ptr<EVP_MD_CTX, decltype(crypto.FreeContext)> ctx(crypto.NewContext(), crypto.FreeContext);
   const QByteArray signedText = SignedUpdateText(file.token, file.sha256);
   const bool ok =
-      pkey && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
-      EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(file.signature.constData()),
-                       size_t(file.signature.size()), reinterpret_cast<const unsigned char *>(signedText.constData()),
-                       size_t(signedText.size())) == 1;
+      pkey && ctx && crypto.VerifyInit(ctx.get(), nullptr, nullptr, nullptr, pkey.get()) == 1 &&
+      crypto.Verify(ctx.get(), reinterpret_cast<const unsigned char *>(file.signature.constData()),
+                    size_t(file.signature.size()), reinterpret_cast<const unsigned char *>(signedText.constData()),
+                    size_t(signedText.size())) == 1;
   return ok ? QString() : MessageTexts::Text("LNGUpdateSignatureInvalid");
 }

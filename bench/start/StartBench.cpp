@@ -1,12 +1,12 @@
-// The start with 36 and 60 Pascal files, to idle, as a user meets it: Velmora and Geany each
+// The start with one, 36 and 60 Pascal files, to idle, as a user meets it: Velmora and Geany each
 // started as a whole process (through the launcher, as a shell starts it) with the files on its
 // command line, on a display of this bench with a window manager, each with folders of its own
 // that a first, untimed start filled (a start as users have it every day). Each is timed from
 // the start of its process until its window names the last file and the process is idle (a
-// second of less than 20 ms processor time); its processor time and memory until then are
-// printed beside. The runs alternate; the medians, their ratios and the machine's load are
-// printed. Then ours is checked in this process, opening the files as the program does: a tab
-// per file in order, the last file in front, and every file's whole text in its document; with
+// second of less than 20 ms processor time); its processor time and memory then (resident, and
+// proportional: shared pages divided among the processes that map them) are printed beside. The runs alternate; the
+// medians, their ratios and the machine's load are printed. Then ours is checked in this process, opening the files as
+// the program does: a tab per file in order, the last file in front, and every file's whole text in its document; with
 // how often the settings hive was written during that start.
 //   bench_start [fpc source folder] [--rounds N (5)] [--limit SECONDS (60)]
 #include "bench/Best.h"
@@ -86,7 +86,7 @@ void Teardown() { session.reset(); }
 // One whole process started to idle on the display: the seconds until its window names the
 // last file and it is idle, its processor time and memory then.
 struct TStart {
-  double Idle = -1, Cpu = 0, Rss = 0, Peak = 0;
+  double Idle = -1, Cpu = 0, Rss = 0, Peak = 0, Pss = -1;
 };
 
 TStart StartToIdle(const QString &program, const QStringList &arguments, const QStringList &environment,
@@ -112,7 +112,7 @@ TStart StartToIdle(const QString &program, const QStringList &arguments, const Q
                 .isEmpty();
   });
   if (w.Visible >= 0 && w.Idle >= 0)
-    result = {std::max(w.Visible, w.Idle), w.Cpu, w.Rss, w.Peak};
+    result = {std::max(w.Visible, w.Idle), w.Cpu, w.Rss, w.Peak, w.Pss};
   if (linger > 0)
     QThread::msleep(ulong(linger * 1000));
   p.Finish(true);
@@ -156,9 +156,9 @@ int main(int argc, char **argv) {
                                  geanyHome.filePath(QStringLiteral("geany"))};
   StartToIdle(velmora, units.mid(0, 1), oursEnv, display.Name, units[0], limit, 4);
   StartToIdle(QStringLiteral("geany"), geanyOptions + units.mid(0, 1), geanyEnv, display.Name, units[0], limit, 1);
-  for (const int n : {36, 60}) {
+  for (const int n : {1, 36, 60}) {
     const QStringList files = units.mid(0, n);
-    std::vector<double> idle[2], cpu[2], rss[2];
+    std::vector<double> idle[2], cpu[2], rss[2], pss[2];
     bool capped = false;
     for (int r = 0; r < rounds; ++r)
       for (int side = 0; side < 2; ++side) {
@@ -169,11 +169,17 @@ int main(int argc, char **argv) {
         idle[side].push_back(s.Idle < 0 ? limit : s.Idle);
         cpu[side].push_back(s.Cpu);
         rss[side].push_back(s.Rss);
+        pss[side].push_back(s.Pss);
       }
-    const QByteArray row = QStringLiteral("start with %1 Pascal files, to idle").arg(n).toUtf8();
+    const QByteArray row = (n == 1 ? QStringLiteral("start with one Pascal file, to idle")
+                                   : QStringLiteral("start with %1 Pascal files, to idle").arg(n))
+                               .toUtf8();
     bench::RatioLine(row.constData(), "Geany", {bench::Median(idle[0]), bench::Median(idle[1])});
     bench::RatioLine("  processor time until idle", "Geany", {bench::Median(cpu[0]), bench::Median(cpu[1])});
-    bench::RatioLine("  memory when idle", "Geany", {bench::Median(rss[0]), bench::Median(rss[1])}, "MB");
+    bench::RatioLine("  memory when idle (resident)", "Geany", {bench::Median(rss[0]), bench::Median(rss[1])}, "MB");
+    // Shared library pages divided among the processes that map them: what the process adds.
+    bench::RatioLine("  memory when idle (proportional)", "Geany", {bench::Median(pss[0]), bench::Median(pss[1])},
+                     "MB");
     if (capped)
       std::printf("  (a run reached the limit of %.0f s without its window naming the last file and idle)\n", limit);
     // Ours once more in this process, untimed, and what it shows checked.
