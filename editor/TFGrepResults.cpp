@@ -241,26 +241,37 @@ void TFGrepResults::Statistic(const QString &searchText) {
     m->ShowCounts();
   if (hits_ == 0 && OnNotFound)
     OnNotFound(searchText);
+  count_ = {hits_, filesWithHits_, FileCount, Aborting, lastFile_};
+  countShown_ = CountText();
+  ShowStatus(countShown_);
+}
+
+void TFGrepResults::ShowCountAgain() {
+  countShown_ = CountText();
+  ShowStatus(countShown_);
+}
+
+QString TFGrepResults::CountText() const {
   // one hit and one file take the singular
   const QString *const texts[2][2][2] = {
       {{&LNGOccurrences, &LNGOccurrencesInOneFile}, {&LNGOccurrence, &LNGOccurrenceInOneFile}},
       {{&LNGAborted, &LNGAbortedInOneFile}, {&LNGAbortedOne, &LNGAbortedOneInOneFile}}};
-  QString s = *texts[Aborting ? 1 : 0][hits_ == 1 ? 1 : 0][FileCount == 1 ? 1 : 0];
-  for (int n : {hits_, filesWithHits_, FileCount}) {
+  QString s = *texts[count_.aborted ? 1 : 0][count_.hits == 1 ? 1 : 0][count_.total == 1 ? 1 : 0];
+  for (int n : {count_.hits, count_.files, count_.total}) {
     const qsizetype at = s.indexOf(QStringLiteral("%d"));
     if (at < 0)
       break;
     s.replace(at, 2, QString::number(n));
   }
   // How far a stopped search got: the last file it searched.
-  if (Aborting && !lastFile_.isEmpty()) {
+  if (count_.aborted && !count_.lastFile.isEmpty()) {
     QString last = LNGLastSearched;
     const qsizetype at = last.indexOf(QStringLiteral("%s"));
     if (at >= 0)
-      last.replace(at, 2, lastFile_);
+      last.replace(at, 2, count_.lastFile);
     s += QStringLiteral(", ") + last;
   }
-  ShowStatus(s);
+  return s;
 }
 
 void TFGrepResults::OpenSource(const QModelIndex &Node) {

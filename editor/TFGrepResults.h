@@ -46,6 +46,12 @@ public:
   void DeleteSearchResults();
   void SetLanguage();
   int HitCount() const { return hits_; }
+  // The count of the last search in the interface's language, and the status line it was
+  // last given (empty before the first search).
+  QString CountText() const;
+  const QString &CountShown() const { return countShown_; }
+  // Gives the status line the count again, in the language it has now.
+  void ShowCountAgain();
 
   // The tree's model (made when the tree has none of this kind).
   TGrepResultsModel *Results();
@@ -57,6 +63,13 @@ private:
   int hits_ = 0;
   int filesWithHits_ = 0;
   QString lastFile_; // the file searched last
+  // what the last count was of: hits, files with hits, files searched, stopped, the last file
+  struct TCount {
+    int hits = 0, files = 0, total = 0;
+    bool aborted = false;
+    QString lastFile;
+  } count_;
+  QString countShown_;
   QStringList errors_;
   QSet<QString> unnamed_; // shown names of files with hits whose names are no UTF-8
 };

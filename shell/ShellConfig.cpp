@@ -1,12 +1,14 @@
 #include "shell/ShellConfig.h"
 
 #include "document/TFFormular.h"
+#include "kivmodel/Model/TImportIntegrator.h"
 #include "shell/TFJava.h"
 #include "shell/Workspace.h"
 
 #include <QDir>
 #include <QHash>
 #include <QWidget>
+#include <optional>
 
 #include "config/Configured.h"
 #include "config/TFKonfiguration.h"
@@ -92,12 +94,23 @@ bool WindowStateMaximized() { return Fields().WindowStateMaximized; }
 
 void SetWindowStateMaximized(bool value) { Fields().WindowStateMaximized = value; }
 
+namespace {
+std::optional<THeldImportMessages> &HeldWhileOptionsChange() {
+  static std::optional<THeldImportMessages> held;
+  return held;
+}
+} // namespace
+
 void InstallHooks() {
   if (!FKonfiguration)
     return;
   FKonfiguration->Hooks.HandOptionsToDocuments = [] {
     if (!FJava)
       return;
+    // What the documents' sources say while they take the options waits until the program has
+    // taken the language too: a box never has the words of the language before around the
+    // text of the new one.
+    HeldWhileOptionsChange().emplace();
     const QList<TFFormular *> docs = FJava->TDIFormsList;
     for (int i = docs.size() - 1; i >= 0; --i)
       if (FJava->TDIFormsList.contains(docs[i]))
@@ -106,6 +119,7 @@ void InstallHooks() {
   FKonfiguration->Hooks.SetLanguageGlobal = [] {
     if (FJava)
       FJava->SetLanguageGlobal();
+    HeldWhileOptionsChange().reset();
   };
   if (FJava)
     Workspace::InstallHooks(FJava);

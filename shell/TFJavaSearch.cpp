@@ -177,8 +177,16 @@ void TFJava::SetSearchLanguage() {
     FGrepSearch->SetLanguage();
   if (FSearchAbort)
     FSearchAbort->SetLanguage();
+  // The messages line keeps no result in the language before: the count of the search in files
+  // is said again in the new one, any other passing message goes.
+  const QString line = FMessages ? FMessages->StatusText() : QString();
+  const bool countShown = FGrepResults && !line.isEmpty() && line == FGrepResults->CountShown();
   if (FGrepResults)
     FGrepResults->SetLanguage();
+  if (countShown)
+    FGrepResults->ShowCountAgain();
+  else if (FMessages && !line.isEmpty() && FMessages->Status() == 0)
+    FMessages->StatusMessage(QString(), 0);
   if (FGotoLine)
     FGotoLine->SetLanguage();
 }

@@ -288,6 +288,11 @@ void TFMessages::StatusMessage(const QString &Text, int Status) {
   ApplyStatusColors();
 }
 
+QString TFMessages::StatusText() const {
+  const QString shown = StatusBar->text();
+  return shown.startsWith(QLatin1String("  ")) ? shown.mid(2) : shown;
+}
+
 void TFMessages::Notice(const QString &Text) {
   const bool standing = status_ == 2 && !notices_.isEmpty() && StatusBar->text() == QStringLiteral("  ") + notices_;
   notices_ = standing ? notices_ + QStringLiteral("  |  ") + Text : Text;

@@ -53,6 +53,8 @@ public:
   // The status line: 0 normal colours, 1 black on lime, 2 white on red.
   void StatusMessage(const QString &Text, int Status);
   int Status() const { return status_; }
+  // The text of the status line as it was given.
+  QString StatusText() const;
   // What the user is to learn without a box (a settings file refused, a damaged hive): shown,
   // white on red, beside the notices still standing in the line. Takes the notices of
   // UserNotices from now on, until the window goes.

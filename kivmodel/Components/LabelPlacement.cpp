@@ -94,6 +94,10 @@ const std::vector<TOffset> &Offsets() {
   return table;
 }
 
+bool Inside(const TRect &r, const TRect &area) {
+  return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
+}
+
 TRect Moved(const TRect &r, QPoint d) { return {r.Left + d.x(), r.Top + d.y(), r.Right + d.x(), r.Bottom + d.y()}; }
 
 QPoint Offset(const TShapePrim &p, double a, double b) {
@@ -133,13 +137,13 @@ namespace {
 // The cheapest free place for a text whose own place is taken. The obstacles near it are
 // gathered once into a short list, widened when a place farther off is tried; the one that
 // blocked the last place is tried first, as it mostly blocks the next as well.
-TRect NearestFree(const TShapePrim &p, TRectGrid &obstacles) {
+TRect NearestFree(const TShapePrim &p, TRectGrid &obstacles, const TRect &area) {
   const TRect start = p.textRect;
   std::vector<TRect> near;
   int reach = -1;
   size_t last = 0;
   const auto blocked = [&](const TRect &r) {
-    if (r.Left < 0 || r.Top < 0)
+    if (!Inside(r, area))
       return true;
     if (last < near.size() && Overlap(r, near[last]))
       return true;
@@ -164,14 +168,14 @@ TRect NearestFree(const TShapePrim &p, TRectGrid &obstacles) {
   // Farther off the line, on its side, then on the other.
   for (int side : {1, -1})
     for (int b = Reach + 1; b <= 20000 / Step; ++b)
-      if (const TRect r = Moved(start, Offset(p, 0, side * b)); r.Left >= 0 && r.Top >= 0 && !obstacles.Meets(r))
+      if (const TRect r = Moved(start, Offset(p, 0, side * b)); Inside(r, area) && !obstacles.Meets(r))
         return r;
   return start;
 }
 
 } // namespace
 
-void PlaceLabels(const QVector<TConnectionShape *> &shapes, const QVector<TRect> &boxes) {
+void PlaceLabels(const QVector<TConnectionShape *> &shapes, const QVector<TRect> &boxes, const TRect &area) {
   // Boxes a pixel wider all round, so that a text that only meets them keeps a pixel off.
   TRectGrid obstacles;
   for (const TRect &b : boxes)
@@ -189,13 +193,13 @@ void PlaceLabels(const QVector<TConnectionShape *> &shapes, const QVector<TRect>
       if (p.kind != TShapePrim::pkText || p.textRect.IsEmpty())
         continue;
       const TRect &r = p.textRect;
-      if (r.Left < 0 || r.Top < 0 || obstacles.Meets(r))
-        p.textRect = NearestFree(p, obstacles);
+      if (!Inside(r, area) || obstacles.Meets(r))
+        p.textRect = NearestFree(p, obstacles, area);
       obstacles.Add(p.textRect);
     }
 }
 
-void TLabelPlacer::Place(const QVector<TConnectionShape *> &shapes, const QVector<TRect> &boxes) {
+void TLabelPlacer::Place(const QVector<TConnectionShape *> &shapes, const QVector<TRect> &boxes, const TRect &area) {
   // Everything the places depend on: each line's ends, each text's place, ways and words, the
   // boxes. The ways are kept to a millionth, far finer than a pixel over any canvas.
   QVector<qint64> input;
@@ -212,6 +216,7 @@ void TLabelPlacer::Place(const QVector<TConnectionShape *> &shapes, const QVecto
       }
   }
   input << -1;
+  rect(area);
   for (const TRect &b : boxes)
     rect(b);
   if (input == input_) {
@@ -222,7 +227,7 @@ void TLabelPlacer::Place(const QVector<TConnectionShape *> &shapes, const QVecto
           p.textRect = output_[k++];
     return;
   }
-  PlaceLabels(shapes, boxes);
+  PlaceLabels(shapes, boxes, area);
   input_ = std::move(input);
   output_.clear();
   for (const TConnectionShape *s : shapes)

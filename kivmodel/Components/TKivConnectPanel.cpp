@@ -868,11 +868,28 @@ QVector<TConnectionShape> TKivConnectPanel::PlacedShapes() const {
       withTexts << &s;
   }
   if (!withTexts.isEmpty()) {
+    // The texts stay inside the picture of the diagram: the boxes with the margin a picture
+    // leaves, and the self connections with their texts.
     QVector<TRect> boxes;
+    TRect area{0, 0, 300, 150};
+    const auto reach = [&area](int right, int bottom) {
+      area.Right = std::max(area.Right, right);
+      area.Bottom = std::max(area.Bottom, bottom);
+    };
     for (const auto &m : FManagedObjects)
-      if (BoxVisible(m->Control))
+      if (BoxVisible(m->Control)) {
         boxes << TRect::FromQRect(m->Control->geometry());
-    FLabels.Place(withTexts, boxes);
+        reach(boxes.last().Right + 10, boxes.last().Bottom + 10);
+      }
+    for (const TConnectionShape &s : shapes)
+      if (s.recursive) {
+        for (QPoint p : s.pl)
+          reach(p.x() + 10, p.y() + 10);
+        for (const TShapePrim &p : s.prims)
+          if (p.kind == TShapePrim::pkText)
+            reach(p.textRect.Right, p.textRect.Bottom);
+      }
+    FLabels.Place(withTexts, boxes, area);
   }
   return shapes;
 }

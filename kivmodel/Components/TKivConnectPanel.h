@@ -176,7 +176,8 @@ public:
   void ClearMarkerAndConnections(QWidget *aControl);
   void ChangeStyle();
   // The shape of every connection in list order (an empty one where it is not shown), with the
-  // texts of all of them placed together, off every box and off each other.
+  // texts of all of them placed together, off every box and off each other, inside the picture
+  // of the diagram (GetDiagramSize).
   QVector<TConnectionShape> PlacedShapes() const;
   // Paints background, connections and markers (the boxes paint themselves on top).
   void PaintDiagram(TDiagramPainter &painter, const QRect &area);

@@ -75,10 +75,10 @@ void Show(bool errorBox, const QString &text) {
     ShowMessage(text);
 }
 
-// The parse error last shown for each file, with the hash of the text it was found in; parses
-// run on several threads.
+// For each file whose parse error was shown, the hash of the text it was found in; parses run
+// on several threads.
 QMutex parseErrorsLock;
-QHash<QString, std::pair<QString, size_t>> parseErrorsShown;
+QHash<QString, size_t> parseErrorsShown;
 } // namespace
 
 THeldImportMessages::THeldImportMessages() { ++heldDepth; }
@@ -100,7 +100,9 @@ void ImportShowMessage(const QString &text) {
 }
 
 void ImportParseError(const QString &file, const QByteArray &source, const QString &text, bool errorBox) {
-  const std::pair<QString, size_t> shown{text, qHash(source)};
+  // Keyed by the text read, not by the message: the same error said in another language after a
+  // switch is no new error.
+  const size_t shown = qHash(source);
   {
     QMutexLocker lock(&parseErrorsLock);
     auto it = parseErrorsShown.find(file);

@@ -65,8 +65,8 @@ void ImportErrorMsg(const QString &text);
 void ImportShowMessage(const QString &text);
 
 // A parse error of a file's text, in an error box or a plain message box: shown once for that
-// text, so that reading it again unchanged (the diagram refreshed, the configuration confirmed)
-// shows nothing, and a changed text with an error shows it again.
+// text, so that reading it again unchanged (the diagram refreshed, the configuration confirmed,
+// the language switched) shows nothing, and a changed text with an error shows it again.
 void ImportParseError(const QString &file, const QByteArray &source, const QString &text, bool errorBox);
 // The file's text was read without an error: its next error is shown.
 void ImportParsedCleanly(const QString &file);

@@ -19,6 +19,8 @@
 #include "platform/IniFile.h"
 #include "platform/MessageTexts.h"
 #include "platform/ScriptedDialogs.h"
+#include "common/WhenModal.h"
+#include "editor/core/TSearchOptions.h"
 #include "sequence/TFSequenceForm.h"
 #include "shell/ProgramKinds.h"
 #include "shell/ShellConfig.h"
@@ -43,6 +45,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTcpServer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -346,4 +350,97 @@ TEST_P(LanguageSwitchPerFile, EveryMenuItemHasAnAcceleratorOfItsOwn) {
   ExpectOwnAccelerators(java->menuBar(), QStringLiteral("German"));
   SwitchTo(Shipped(QString::fromLatin1(GetParam())));
   ExpectOwnAccelerators(java->menuBar(), QString::fromLatin1(GetParam()));
+}
+
+namespace {
+// Notes with each box the dialogs' own words in force when it came: its title and its button.
+class TitleWatchingDialogs : public ScriptedDialogs {
+public:
+  QStringList seen;
+  int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgBtn defaultButton,
+                 QObject *parent) override {
+    seen << DialogTitle(TMsgDlgType::mtError) + u'|' + DialogText(QStringLiteral("SMsgDlgOK")) + u'|' + text;
+    return ScriptedDialogs::MessageDlg(text, type, buttons, defaultButton, parent);
+  }
+};
+} // namespace
+
+// A diagram whose source does not parse, and the language switched: the same error is not said
+// again in the new language, and a box the switch brings (its source changed meanwhile) comes with
+// the dialogs' words of the language its text is in.
+TEST_P(LanguageSwitchPerFile, ABoxOfTheSwitchHasTheWordsOfItsText) {
+  if (!DefaultLanguageFileFor(QLocale::system().language(), QString()).isEmpty())
+    GTEST_SKIP() << "the system's language names a language file, so no setting means German";
+  const QString file = Shipped(QString::fromLatin1(GetParam()));
+  const IniFile ini(file);
+  const QString error = ini.ReadString("System", "SMsgDlgError", QString()),
+                ok = ini.ReadString("System", "SMsgDlgOK", QString());
+  ASSERT_FALSE(error.isEmpty());
+  const QString broken = box.home + "Kaputt.pas";
+  const QByteArray text = "unit Kaputt;\ninterface\nexports x;\ntype\n  TK = class\n  end;\nimplementation\nend.\n";
+  ConfigSandbox::Write(broken, text);
+  TitleWatchingDialogs watch;
+  for (int i = 0; i < 10; ++i)
+    watch.AnswerMessage(mrOk);
+  UMLCommands::OpenInDiagram(broken);
+  QApplication::processEvents();
+  ASSERT_EQ(watch.seen.size(), 1);
+  EXPECT_TRUE(watch.seen[0].startsWith(QStringLiteral("Fehler|"))) << watch.seen[0].toStdString();
+  watch.seen.clear();
+  SwitchTo(file);
+  EXPECT_EQ(watch.seen, QStringList()) << "the same error again";
+  SwitchTo(QString());
+  EXPECT_EQ(watch.seen, QStringList()) << "the same error again";
+  // changed meanwhile: the switch reads it anew
+  ConfigSandbox::Write(broken, "// changed\n" + text);
+  SwitchTo(file);
+  ASSERT_EQ(watch.seen.size(), 1);
+  const QStringList parts = watch.seen[0].split(u'|');
+  EXPECT_EQ(parts.value(0).toStdString(), error.toStdString()) << watch.seen[0].toStdString();
+  if (!ok.isEmpty()) {
+    EXPECT_EQ(parts.value(1).toStdString(), ok.toStdString());
+  }
+  EXPECT_FALSE(parts.value(2).contains(QStringLiteral("Zeile"))) << "the text in the language before";
+  EXPECT_TRUE(watch.problems.isEmpty()) << watch.problems.join(u'\n').toStdString();
+}
+
+// The messages line keeps no search result in the language before the switch: the count of a
+// search in files is said in the new language, another passing message goes.
+TEST_P(LanguageSwitchPerFile, TheMessagesLineTakesTheNewLanguage) {
+  if (!DefaultLanguageFileFor(QLocale::system().language(), QString()).isEmpty())
+    GTEST_SKIP() << "the system's language names a language file, so no setting means German";
+  const QString file = Shipped(QString::fromLatin1(GetParam()));
+  const IniFile ini(file);
+  const QString folder = box.home + "suche";
+  QDir().mkpath(folder);
+  ConfigSandbox::Write(folder + "/a.pas", "x := y;\ny := 1;\n");
+  ConfigSandbox::Write(folder + "/b.pas", "nothing\n");
+  // the search in files as the program makes it, with its results
+  delete java->FGrepSearch;
+  java->FGrepSearch = nullptr;
+  EditorSearch::Options() = TSearchOptions();
+  EditorSearch::Options().Directory = folder;
+  EditorSearch::Options().GrepAction = 3;
+  WhenModal([&](QWidget *w) {
+    auto *d = qobject_cast<TFGrepSearch *>(w);
+    ASSERT_NE(d, nullptr);
+    d->CBSearchText->setCurrentText(QStringLiteral("y"));
+    d->RBDirectories->setChecked(true);
+    d->BOK->click();
+  });
+  java->MISearchInFilesClick();
+  ASSERT_EQ(FMessages->StatusText().toStdString(), "2 Fundstellen in 1 von insgesamt 2 Dateien");
+  SwitchTo(file);
+  const QString count = ini.ReadString("GrepResults", "LNGOccurrences", QString());
+  ASSERT_FALSE(count.isEmpty());
+  QString expected = count;
+  for (const char *n : {"2", "1", "2"})
+    expected.replace(expected.indexOf(QStringLiteral("%d")), 2, QString::fromLatin1(n));
+  EXPECT_EQ(FMessages->StatusText().toStdString(), expected.toStdString());
+  SwitchTo(QString());
+  EXPECT_EQ(FMessages->StatusText().toStdString(), "2 Fundstellen in 1 von insgesamt 2 Dateien");
+  // a passing message of the language before goes
+  java->StatusMessage(QStringLiteral("3 Stellen ersetzt"), 0);
+  SwitchTo(file);
+  EXPECT_EQ(FMessages->StatusText().toStdString(), "");
 }

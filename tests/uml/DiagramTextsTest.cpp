@@ -1,5 +1,6 @@
 // The roles, multiplicities and relations of every line of whole diagrams of real units: none lies
-// on a box or on another text, as the diagram was laid out and after a new layout.
+// on a box, on another text or outside the diagram's picture, as the diagram was laid out and
+// after a new layout.
 #include "UMLTestSupport.h"
 #include "common/DiagramTexts.h"
 #include "common/JdkSources.h"
@@ -56,6 +57,16 @@ void GiveEveryLineTexts(kiv::TKivConnectPanel *canvas) {
 
 class DiagramTextsTest : public UMLTest {
 protected:
+  // Texts a picture of the diagram would cut off.
+  static QStringList TextsOutsideThePicture(kiv::TKivConnectPanel *canvas) {
+    int w = 0, h = 0;
+    canvas->GetDiagramSize(w, h);
+    QStringList out;
+    for (const TPlacedText &t : PlacedTexts(*canvas))
+      if (t.rect.Left < 0 || t.rect.Top < 0 || t.rect.Right > w || t.rect.Bottom > h)
+        out << QStringLiteral("'%1' of line %2").arg(t.text).arg(t.connection);
+    return out;
+  }
   void ExpectNoOverlaps(const QStringList &files, const QString &name) {
     SCOPED_TRACE(name.toStdString());
     TFUMLForm *f = Typical(files, Path(name + QStringLiteral(".uml")));
@@ -65,6 +76,9 @@ protected:
     ASSERT_GT(PlacedTexts(*canvas).size(), 2 * canvas->ConnectionCount());
     QStringList overlaps = TextOverlaps(*canvas);
     EXPECT_TRUE(overlaps.isEmpty()) << overlaps.size() << " overlaps, the first: " << overlaps.value(0).toStdString();
+    const QStringList outside = TextsOutsideThePicture(canvas);
+    EXPECT_TRUE(outside.isEmpty()) << outside.size()
+                                   << " outside the picture, the first: " << outside.value(0).toStdString();
     // A new layout, which leaves room for the texts.
     f->MainModul->DoLayout();
     canvas->NumberParallelConnections();
@@ -72,11 +86,12 @@ protected:
     overlaps = TextOverlaps(*canvas);
     EXPECT_TRUE(overlaps.isEmpty()) << overlaps.size()
                                     << " overlaps after a new layout, the first: " << overlaps.value(0).toStdString();
+    EXPECT_TRUE(TextsOutsideThePicture(canvas).isEmpty()) << "after a new layout";
     forms.clear();
   }
 };
 
-TEST_F(DiagramTextsTest, NoTextOfAFreePascalPackageLiesOnABoxOrOnAnotherText) {
+TEST_F(DiagramTextsTest, TheTextsOfAFreePascalPackageLieClearOfBoxesAndEachOtherInsideThePicture) {
   for (const char *package : {"fcl-base", "fcl-xml", "fcl-passrc"}) {
     const QStringList files = FreePascalUnits(package);
     if (files.isEmpty())
@@ -85,7 +100,7 @@ TEST_F(DiagramTextsTest, NoTextOfAFreePascalPackageLiesOnABoxOrOnAnotherText) {
   }
 }
 
-TEST_F(DiagramTextsTest, NoTextOfAJavaPackageLiesOnABoxOrOnAnotherText) {
+TEST_F(DiagramTextsTest, TheTextsOfAJavaPackageLieClearOfBoxesAndEachOtherInsideThePicture) {
   const QString archive = JdkSourceArchive();
   if (archive.isEmpty())
     GTEST_SKIP() << "the JDK sources are not installed";
