@@ -241,7 +241,9 @@ void TFEditForm::CreateTVFileStructure() {
     LogExceptionSilent(QString::fromUtf8(e.what()), QStringLiteral("TFEditForm.CreateTVFileStructure"));
   }
   TVFileStructure->setUpdatesEnabled(true);
-  if (StructureWindow())
+  // The structure window shows the outline of the active document only: a parse that ends
+  // behind another document leaves that one's outline standing; Enter hands this one over.
+  if (StructureWindow() && InFront())
     StructureWindow()->init(TVFileStructure, this);
 }
 

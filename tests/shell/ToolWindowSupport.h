@@ -3,6 +3,7 @@
 // window created as the program's entry creates it, the structure window by the deferred start.
 #include "config/ConfigSandbox.h"
 #include "config/TFKonfiguration.h"
+#include "editor/TFEditForm.h"
 #include "util/widgets/TDMImages.h"
 #include "shell/TFFileStructure.h"
 #include "shell/TFJava.h"
@@ -54,6 +55,19 @@ protected:
       QApplication::processEvents();
       QTest::qWait(10);
     }
+  }
+  // Settles, then waits until the open editors' parses on their own threads have ended and been
+  // taken over: they take as long as the machine lets them.
+  void SettleParses() {
+    Settle();
+    const auto parsed = [this] {
+      for (TFFormular *f : java->Documents())
+        if (auto *e = qobject_cast<TFEditForm *>(f); e && e->PascalParseRunning())
+          return false;
+      return true;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(parsed, 60000));
+    Settle();
   }
   int Bottom() const { return java->Docking.DockPanelExtent(Qt::BottomDockWidgetArea); }
   int Right() const { return java->Docking.DockPanelExtent(Qt::RightDockWidgetArea); }

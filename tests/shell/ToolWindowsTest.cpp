@@ -460,7 +460,7 @@ void Click(QTreeWidget *tree, QTreeWidgetItem *item) {
 TEST_F(ToolWindowTest, PascalClassesShowWithTheirMembersAndAClickMovesTheCaret) {
   const QString path = Source(QStringLiteral("Shapes.pas"), kShapes);
   ASSERT_TRUE(java->Open(path));
-  Settle();
+  SettleParses();
   QTreeWidget *tree = FFileStructure->TVFileStructure;
   EXPECT_EQ(Texts(tree), (QStringList{"TShape", "  FName: string", "  procedure Draw", "TCircle", "  FRadius: Double",
                                       "  function Area: Double"}));
@@ -491,12 +491,12 @@ TEST_F(ToolWindowTest, StructureCopyIsClearedWithTheEditorAndFollowsTheActiveEdi
       Source(QStringLiteral("B.pas"), "unit B;\ninterface\ntype\n  TOnly = class\n  end;\nimplementation\nend.\n");
   java->Open(a);
   java->Open(b);
-  Settle();
+  SettleParses();
   QTreeWidget *tree = FFileStructure->TVFileStructure;
   EXPECT_EQ(Texts(tree), QStringList{"TOnly"});
   java->WechsleZumFenster(a);
-  Settle();
-  EXPECT_EQ(Texts(tree).first(), QStringLiteral("TShape"));
+  SettleParses();
+  EXPECT_EQ(Texts(tree).value(0), QStringLiteral("TShape"));
   java->ActiveTDIChild->Close();
   Settle();
   EXPECT_EQ(Texts(tree), QStringList{"TOnly"});
@@ -518,7 +518,7 @@ TEST_F(ToolWindowTest, AnEditorWithoutClassesShowsItsEmptyOutlineInsteadOfThePre
     const int tab = java->GibTab(doc->Number);
     ASSERT_GE(tab, 0);
     QTest::mouseClick(java->myTabBar, Qt::LeftButton, {}, java->myTabBar->tabRect(tab).center());
-    Settle();
+    SettleParses();
   };
   ASSERT_TRUE(java->Open(tiere));
   TFFormular *withClasses = java->ActiveTDIChild;
@@ -533,6 +533,64 @@ TEST_F(ToolWindowTest, AnEditorWithoutClassesShowsItsEmptyOutlineInsteadOfThePre
     EXPECT_TRUE(Texts(tree).isEmpty()) << path.toStdString() << ": " << Texts(tree).join(u',').toStdString();
     EXPECT_EQ(FFileStructure->myForm, other) << path.toStdString();
   }
+}
+
+// A parse on its own thread ends whenever the machine lets it: before or after its editor went
+// behind another document or closed, or after the main window with its structure window went.
+// The structure window shows the outline of the document in front whatever the order.
+TEST_F(ToolWindowTest, AParseEndingBehindAnotherDocumentLeavesThatOnesOutline) {
+  enum class TOrder { EndsInFront, EndsBehindTheNext, EndsAfterItsEditorClosed, EndsAfterTheMainWindowWent };
+  const struct {
+    const char *name;
+    QByteArray content;
+    QStringList outline;
+  } nexts[] = {
+      {"Only.pas", "unit Only;\ninterface\ntype\n  TOnly = class\n  end;\nimplementation\nend.\n", {"TOnly"}},
+      {"plain.pas", "unit plain;\ninterface\nprocedure P;\nimplementation\nprocedure P;\nbegin\nend;\nend.\n", {}},
+      {"notes.txt", "TShape\n", {}}};
+  for (const TOrder order : {TOrder::EndsInFront, TOrder::EndsBehindTheNext, TOrder::EndsAfterItsEditorClosed,
+                             TOrder::EndsAfterTheMainWindowWent})
+    for (const auto &next : nexts) {
+      const std::string row = std::to_string(int(order)) + " " + next.name;
+      ASSERT_TRUE(java->Open(Source(QStringLiteral("Shapes.pas"), kShapes))) << row;
+      auto *shapes = qobject_cast<TFEditForm *>(java->ActiveTDIChild);
+      ASSERT_TRUE(java->Open(Source(QString::fromLatin1(next.name), next.content))) << row;
+      TFFormular *other = java->ActiveTDIChild;
+      ASSERT_NE(shapes, nullptr);
+      java->WechsleZumFenster(shapes);
+      SettleParses();
+      // The parse runs; its end is taken over on this thread, after what follows now.
+      shapes->ParseSourceCodeInBackground(true);
+      ASSERT_TRUE(shapes->PascalParseRunning()) << row;
+      switch (order) {
+      case TOrder::EndsInFront:
+        SettleParses();
+        EXPECT_EQ(Texts(FFileStructure->TVFileStructure).value(0), QStringLiteral("TShape")) << row;
+        java->WechsleZumFenster(other);
+        break;
+      case TOrder::EndsBehindTheNext:
+        java->WechsleZumFenster(other);
+        break;
+      case TOrder::EndsAfterItsEditorClosed:
+        ASSERT_TRUE(shapes->Close()) << row;
+        break;
+      case TOrder::EndsAfterTheMainWindowWent:
+        StopMainWindow();
+        EXPECT_EQ(StructureWindow(), nullptr) << row;
+        StartMainWindow();
+        ASSERT_NE(FFileStructure, nullptr) << row;
+        EXPECT_TRUE(Texts(FFileStructure->TVFileStructure).isEmpty()) << row;
+        continue;
+      }
+      SettleParses();
+      ASSERT_EQ(java->ActiveTDIChild, other) << row;
+      EXPECT_EQ(Texts(FFileStructure->TVFileStructure), next.outline) << row;
+      EXPECT_EQ(FFileStructure->myForm, other) << row;
+      // Each row begins without documents.
+      while (!java->Documents().isEmpty())
+        ASSERT_TRUE(java->Documents().last()->Close()) << row;
+      Settle();
+    }
 }
 
 TEST(StructureClassFile, TheBaseNameIsTheClassName) {
