@@ -83,7 +83,7 @@ public:
 
   int ActiveTool() const override { return activeTool_; }
   // True from the start of the shutdown on.
-  bool IsClosing() const { return closing_; }
+  bool IsClosing() const override { return closing_; }
   bool OpensBehind() const override { return opensBehind_; }
   void setActiveTool(int value); // 7 messages, 9 templates, 15 configuration, 16 structure, -1 none
   // The caption names the active document ("Velmora - " and its path), "Velmora" without one.
@@ -94,7 +94,7 @@ public:
   TFFormular *GibTDIFensterTyp(const QString &Pathname, const QString &Typ);
   bool FensterGeoeffnet(const QString &Pathname, TFFormular *&Formular);
   TFFormular *getTabForm(int i) { return Docs.getTabForm(i); }
-  TFFormular *getSelectedTabForm() { return Docs.getSelectedTabForm(); }
+  TFFormular *getSelectedTabForm() override { return Docs.getSelectedTabForm(); }
   TFFormular *getActiveForm() { return Docs.getSelectedTabForm(); }
   // The one place the main window takes a document for the source editor it is: the editor's
   // own commands behind the main window's items (indenting, comments, special copies, the
@@ -166,7 +166,7 @@ public:
   // Window records and file history (the history's)
   void OpenFileWithState(const QString &s) { History.OpenFileWithState(s); }
   void ReadHistory() { History.ReadHistory(); }
-  void RearrangeFileHistory(const QString &NewFile) { History.RearrangeFileHistory(NewFile); }
+  void RearrangeFileHistory(const QString &NewFile) override { History.RearrangeFileHistory(NewFile); }
   void MIMenuOpenClick(QAction *item);
   QStringList HistoryFiles() const { return History.HistoryFiles(); }
 
@@ -174,7 +174,7 @@ public:
   QString getFilename(const QString &Extension) override { return Saving.getFilename(Extension); }
   void MINewClick(int tag) { Saving.MINewClick(tag); } // 1 ".pas", 2 ".txt", 3 ".html"
   TFEditForm *NeuesFenster(bool Hidden) { return Saving.NeuesFenster(Hidden); }
-  bool DoSave(TFFormular *Formular, bool WithBackup) { return Saving.DoSave(Formular, WithBackup); }
+  bool DoSave(TFFormular *Formular, bool WithBackup) override { return Saving.DoSave(Formular, WithBackup); }
   void EditorSaveAs(TFFormular *Formular, bool Hidden) { Saving.EditorSaveAs(Formular, Hidden); }
   void SBStructogramClick() { Saving.SBStructogramClick(); }
   void FixiereFenster(bool WithHidden) { Saving.FixiereFenster(WithHidden); }
