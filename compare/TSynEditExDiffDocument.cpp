@@ -52,7 +52,8 @@ TTextDocument *TSynEditExDiff::OpenDocumentOf(const QString &path) {
     return nullptr;
   TFFormular *editor = GibTDIFensterTyp(path, QStringLiteral("%E%"));
   TTextDocument *document = editor ? editor->TextDocument() : nullptr;
-  // A document still loading or never written by its window keeps the side on the file itself.
+  // A document still loading, or one its editor never writes (read-only), leaves the side on the
+  // file itself.
   if (!document || document->Loading() || document->ReadOnly)
     return nullptr;
   return document;
@@ -90,9 +91,17 @@ void TSynEditExDiff::Unbind() {
 
 void TSynEditExDiff::DocumentTookFile(TTextDocument *document) {
   if (document_ == document) {
-    // saved under another name: the side keeps its own file
-    if (document->Pathname != Pathname)
+    // Saved under another name: the edits went with it, and the side shows its own file as it
+    // is on disk again.
+    if (document->Pathname != Pathname) {
       Unbind();
+      QTimer::singleShot(0, this, [this] {
+        if (!myOwner || document_ || Pathname.isEmpty())
+          return;
+        Load(Nr == 2 ? myOwner->Lines2 : myOwner->Lines1, Pathname);
+        myOwner->SetFilesCompared(false);
+      });
+    }
     return;
   }
   if (document_ || Pathname.isEmpty() || document->Pathname != Pathname)

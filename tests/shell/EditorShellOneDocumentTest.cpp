@@ -344,3 +344,22 @@ TEST_F(OneDocumentShellTest, AnEmptyBlockCopiedOverTheFilesLinesDeletesThemFromT
   EXPECT_EQ(EditorLines(e), left);
   EXPECT_TRUE(e->Modified());
 }
+
+// The editor's document saved under another name takes its edits there: the side of the old file
+// shows that file as it is on disk, unmodified, and closing the comparison writes nothing.
+TEST_F(OneDocumentShellTest, SavedUnderAnotherNameTheSideShowsItsOwnFileAgain) {
+  const auto [f, e, diff, side] = CompareOpenFile("a\nb\n", "a\nc\n");
+  ASSERT_TRUE(e && diff && side);
+  side->SetCaretXY(1, 1);
+  side->insert(QStringLiteral("edit "));
+  const QString renamed = files.filePath(QStringLiteral("renamed.pas"));
+  e->SaveAs(renamed);
+  QApplication::processEvents();
+  EXPECT_FALSE(side->BoundDocument());
+  EXPECT_EQ(FileLines(side), (QStringList{"a", "b"}));
+  EXPECT_FALSE(side->Modified());
+  EXPECT_TRUE(Read(renamed).startsWith("edit a"));
+  ASSERT_TRUE(diff->Close());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Read(f), QByteArray("a\nb\n"));
+}
