@@ -53,8 +53,8 @@ QString TFEditForm::LNGPrintDocument, TFEditForm::LNGFontSize, TFEditForm::LNGSa
     TFEditForm::LNGModified, TFEditForm::LNGWriteProtected, TFEditForm::LNGModusOverwrite, TFEditForm::LNGModusInsert,
     TFEditForm::LNGLine, TFEditForm::LNGColumn, TFEditForm::LNGBinaryFile, TFEditForm::LNGEndPrivateAttributes,
     TFEditForm::LNGEndPublicAttributes, TFEditForm::LNGEndPrivateMethods, TFEditForm::LNGEndPublicMethods,
-    TFEditForm::LNGPrinterNotStarted, TFEditForm::LNGLongLines, TFEditForm::LNGLinesTooLong,
-    TFEditForm::LNGTooBigToWrap, TFEditForm::LNGLoading;
+    TFEditForm::LNGPrinterNotStarted, TFEditForm::LNGLongLines, TFEditForm::LNGLongLinesNonAscii,
+    TFEditForm::LNGLinesTooLong, TFEditForm::LNGTooBigToWrap, TFEditForm::LNGLoading;
 QString &TFEditForm::LNGFileModified = TTextDocument::LNGFileModified;
 QString &TFEditForm::LNGNotInANSI = TTextDocument::LNGNotInANSI;
 int TFEditForm::DefaultTabWidth = TEditorSettings().TabWidth;
@@ -449,6 +449,9 @@ void TFEditForm::SetUnitTexts(const StringList *language) {
        "Der Text enthält Zeichen, die in ANSI nicht gespeichert werden können. Als UTF-8 speichern?"},
       {&LNGPrinterNotStarted, "LNGPrinterNotStarted", "Der Drucker %s lässt sich nicht starten."},
       {&LNGLongLines, "LNGLongLines", "Sehr lange Zeilen: ohne Syntaxhervorhebung geöffnet"},
+      {&LNGLongLinesNonAscii, "LNGLongLinesNonAscii",
+       "Lange Zeilen mit Zeichen außerhalb von ASCII, deren Anzeige viel Zeit kostet: ohne Syntaxhervorhebung "
+       "geöffnet"},
       {&LNGTooBigToWrap, "LNGTooBigToWrap",
        "Lange Zeilen, aber die Datei ist zu groß für den Zeilenumbruch: ohne Umbruch geöffnet"},
       {&LNGLoading, "LNGLoading", "wird geladen"},

@@ -67,7 +67,7 @@ public:
   static QString LNGPrintDocument, LNGFontSize, LNGSaved, LNGNotSaved, LNGModified, LNGWriteProtected,
       LNGModusOverwrite, LNGModusInsert, LNGLine, LNGColumn, LNGBinaryFile, LNGEndPrivateAttributes,
       LNGEndPublicAttributes, LNGEndPrivateMethods, LNGEndPublicMethods, LNGPrinterNotStarted, LNGLongLines,
-      LNGLinesTooLong, LNGTooBigToWrap, LNGLoading;
+      LNGLongLinesNonAscii, LNGLinesTooLong, LNGTooBigToWrap, LNGLoading;
   // The document's questions, in the editor's words.
   static QString &LNGFileModified, &LNGNotInANSI;
   // Sets them: the German defaults, replaced by the language's non-empty values.
@@ -256,8 +256,17 @@ public:
   // part of that cost (see TSynEditExLongLines.cpp).
   static constexpr qsizetype LongLine = 30000;
   // A file with a line longer than this is not opened: even plain, a key in such a line takes
-  // the control longer than a user may wait for it.
-  static constexpr qsizetype MaxLine = 500000;
+  // the control longer than a user may wait for it (about 50 ms at this length).
+  static constexpr qsizetype MaxLine = 400000;
+  // The same for a text with characters beyond ASCII. A long piece of such characters (Chinese,
+  // Japanese) costs the control several times as much to measure as ASCII, much of it in
+  // finding the fonts that have them, and a plain line of them a key about twice as much: the
+  // file opens plain, and is refused, at these lengths.
+  static constexpr qsizetype LongLineNonAscii = 6000;
+  static constexpr qsizetype MaxLineNonAscii = 150000;
+  // The limits for a text of these facts.
+  static qsizetype LongLineOf(const SourceFile::TextFacts &facts) { return facts.Ascii ? LongLine : LongLineNonAscii; }
+  static qsizetype MaxLineOf(const SourceFile::TextFacts &facts) { return facts.Ascii ? MaxLine : MaxLineNonAscii; }
   bool PlainForLongLines = false; // the open file has such a line: no highlighter
   // A file with lines that ask for word wrap opens unwrapped beyond this many bytes of text:
   // the control wraps every line of it, in the background and again whenever its width

@@ -58,14 +58,14 @@ QString TFEditForm::EncodingOfLoaded(const QString &detected, bool ascii) {
 
 void TFEditForm::TakeFileFacts(const QString &FileName, const SourceFile::TextFacts &facts) {
   // Beyond this the control needs seconds for every layout of such a line: refused, with why.
-  if (facts.LongestLine > MaxLine)
+  if (facts.LongestLine > MaxLineOf(facts))
     throw EFileError(QString(LNGLinesTooLong)
                          .replace(QLatin1String("%s"), FileName)
-                         .replace(QLatin1String("%d"), QString::number(MaxLine)));
+                         .replace(QLatin1String("%d"), QString::number(MaxLineOf(facts))));
   // The highlighter comes before the text, so the control styles what it shows and not the
   // whole file at once. Lines longer than the control lays out quickly get no styling and no
   // word wrap: the file opens as plain text, and the status bar says why.
-  PlainForLongLines = facts.LongestLine > LongLine;
+  PlainForLongLines = facts.LongestLine > LongLineOf(facts);
   SetHighlighter();
 }
 
@@ -88,7 +88,7 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
       // A window behind the others shows its document when it is first shown. Files that tell
       // the user something at once (long lines, binary data) and Java files, whose window kind
       // is read from the text now, get their view at once.
-      if (facts.LongestLine <= LongLine && !facts.Nul && !isJava()) {
+      if (facts.LongestLine <= LongLineOf(facts) && !facts.Nul && !isJava()) {
         SetCaption(FileName);
         deferredState_ = Zustand;
         showWhenMade_ = true;
@@ -154,7 +154,7 @@ void TFEditForm::BackgroundLoadEnded(const QString &Zustand) {
 
 void TFEditForm::ShowDocument(const QString &Zustand) {
   const SourceFile::TextFacts &facts = Document->Facts;
-  const bool longLines = facts.LongestLine > LongLine, binary = facts.Nul;
+  const bool longLines = facts.LongestLine > LongLineOf(facts), binary = facts.Nul;
   UpdateEolMode();
   bool tooBigToWrap = false;
   if (!longLines && facts.LongestExpanded > TSynEditEx::WrapLength) {
@@ -166,7 +166,7 @@ void TFEditForm::ShowDocument(const QString &Zustand) {
   }
   New(Pathname);
   if (longLines)
-    DocumentHost()->StatusMessage(LNGLongLines, 0);
+    DocumentHost()->StatusMessage(facts.LongestLine > LongLine ? LNGLongLines : LNGLongLinesNonAscii, 0);
   else if (tooBigToWrap)
     DocumentHost()->StatusMessage(LNGTooBigToWrap, 0);
   if (Document->ReadOnly) {

@@ -559,8 +559,8 @@ bool TArZip::ParseLocalHeaders() {
     c.FileName = local.FileName;
     c.ExtraField = local.ExtraField;
     auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
-    entry->FLocalFile = local;
-    entry->FLocalFile.LocalFileHeaderSignature = kLocalFileHeaderSignature;
+    entry->StoredLocalFile() = local;
+    entry->StoredLocalFile().LocalFileHeaderSignature = kLocalFileHeaderSignature;
     entry->FLocalFileRead = true;
     directorySize += entry->CentralEntrySize();
     FZipHeader->append(std::move(entry));

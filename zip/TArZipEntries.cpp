@@ -210,12 +210,23 @@ QString TArZipEntriesEntry::FileName() const {
   return fileName_;
 }
 
+TLocalFile &TArZipEntriesEntry::StoredLocalFile() const {
+  if (!localFile_)
+    localFile_ = std::make_unique<TLocalFile>();
+  return *localFile_;
+}
+
+QString TArZipEntriesEntry::FileNameOnce() const {
+  return nameDecoded_ ? fileName_
+                      : DecodeZipText(FCentralDirectoryFile.FileName, FCentralDirectoryFile.GeneralPurposeBitFlag);
+}
+
 const TLocalFile &TArZipEntriesEntry::LocalFile() const {
   if (!FLocalFileRead) {
-    FParent->FParent->ReadLocalHeader(this, FLocalFile);
+    FParent->FParent->ReadLocalHeader(this, StoredLocalFile());
     FLocalFileRead = true;
   }
-  return FLocalFile;
+  return StoredLocalFile();
 }
 
 bool TArZipEntriesEntry::Overlaps() const {

@@ -92,6 +92,9 @@ public:
   TArZipEntriesEntry(TArZipEntries *parent, const TCentralDirectoryFile &record);
 
   QString FileName() const;
+  // The same name without keeping it decoded in the entry: for a walk over every entry, such as
+  // an extraction, that needs each name once.
+  QString FileNameOnce() const;
   void setFileName(const QString &name); // renames the entry
   QString Comment() const;
   void setComment(const QString &comment);
@@ -134,7 +137,10 @@ public:
 
   TArZipEntries *FParent;
   TCentralDirectoryFile FCentralDirectoryFile;
-  mutable TLocalFile FLocalFile; // as read by LocalFile(), or as written for a new entry
+  // The local header as read by LocalFile(), or as written for a new entry; made, empty, when
+  // first asked for, so that the many entries of an opened archive that never need theirs
+  // cost nothing for it.
+  TLocalFile &StoredLocalFile() const;
   mutable bool FLocalFileRead = false;
   bool FIsEncrypted = false;
   bool FIsFolder = false;
@@ -150,6 +156,7 @@ private:
   // The name as text, decoded when first asked for: a listing or a lookup by the stored
   // bytes never needs it.
   mutable QString fileName_;
+  mutable std::unique_ptr<TLocalFile> localFile_;
   mutable bool nameDecoded_ = false;
   mutable quint64 overlapsChecked_ = 0; // the layout the overlap was found for; 0 none
   mutable bool overlaps_ = false;

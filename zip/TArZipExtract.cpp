@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
+#include <QMultiHash>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -153,7 +153,7 @@ QByteArray TArZip::compressedData(const TArZipEntriesEntry *entry) const {
 }
 
 void TArZip::extractTo(const TArZipEntriesEntry *entry, const Sink &sink) const {
-  const QString name = entry->FileName();
+  const QString name = entry->FileNameOnce();
   if (entry->IsEncrypted())
     throw EZipError(entryError(name, ZipTexts::Text("LNGZipEncrypted")));
   const quint16 method = entry->CompressionMethod();
@@ -354,8 +354,19 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
       total += entry->SizeUncompressed();
   checkExtractedSize(total);
   // The files of this extraction: a second entry to one path is refused, through the refusal
-  // event, or without a listener by the error raised when the others are out.
-  QSet<QString> written;
+  // event, or without a listener by the error raised when the others are out. They are kept by
+  // the hash of their path and the entry that wrote them, whose path is found again when a hash
+  // comes twice: a path for every entry of a large archive would cost more than its directory.
+  QMultiHash<size_t, int> written;
+  const auto writtenBefore = [&](const QString &relative) {
+    const size_t hash = qHash(relative);
+    for (auto it = written.constFind(hash); it != written.cend() && it.key() == hash; ++it) {
+      QString earlier, unused;
+      if (relativeTargetPath(FZipHeader->items_.at(it.value())->FileNameOnce(), earlier, unused) && earlier == relative)
+        return true;
+    }
+    return false;
+  };
   QString sameName;
   // A folder gets its entry's rights when everything is out: one without the right to write
   // still takes its files first.
@@ -365,7 +376,7 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
     if (selectedOnly && !entry->Selected())
       continue;
     QString relative, reason;
-    if (!relativeTargetPath(entry->FileName(), relative, reason)) {
+    if (!relativeTargetPath(entry->FileNameOnce(), relative, reason)) {
       refuse(entry, reason);
       continue;
     }
@@ -385,13 +396,13 @@ void TArZip::extractBelow(const QString &targetDirectory, bool selectedOnly) {
         folderModes.append({parts, folderMode(entry)});
       continue;
     }
-    if (written.contains(relative)) {
+    if (writtenBefore(relative)) {
       if (!OnRefuseFile && sameName.isEmpty())
         sameName = entry->FileName();
       refuse(entry, ZipTexts::Text("LNGZipSamePath"));
       continue;
     }
-    written.insert(relative);
+    written.insert(qHash(relative), i);
     extractToFile(entry, root + QLatin1Char('/') + relative, action);
   }
   // The deepest first, as entries list a folder before what it holds: a folder that may not be

@@ -174,7 +174,7 @@ TArZipEntriesEntry *TArZip::appendNewEntry(const QString &name, quint16 attribut
   l.FileName = bytes;
   writeAt(dataEnd_, l.Encode() + bytes);
   auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
-  entry->FLocalFile = l;
+  entry->StoredLocalFile() = l;
   entry->FLocalFileRead = true;
   entry->FDescriptorSize = 0;
   entry->FDate = date;
@@ -252,12 +252,12 @@ void TArZip::finishStream(TArZIPStream *stream) {
     throw EZipError(Zip64Needed());
   }
   const quint16 method = stream->total_ > 0 ? 8 : 0;
-  for (auto *fields : {&entry->FCentralDirectoryFile.Crc32, &entry->FLocalFile.Crc32})
+  for (auto *fields : {&entry->FCentralDirectoryFile.Crc32, &entry->StoredLocalFile().Crc32})
     *fields = stream->crc_;
-  entry->FCentralDirectoryFile.CompressedSize = entry->FLocalFile.CompressedSize = quint32(compressed);
-  entry->FCentralDirectoryFile.UncompressedSize = entry->FLocalFile.UncompressedSize = quint32(stream->total_);
-  entry->FCentralDirectoryFile.CompressionMethod = entry->FLocalFile.CompressionMethod = method;
-  writeAt(entry->LocalOffset(), entry->FLocalFile.Encode());
+  entry->FCentralDirectoryFile.CompressedSize = entry->StoredLocalFile().CompressedSize = quint32(compressed);
+  entry->FCentralDirectoryFile.UncompressedSize = entry->StoredLocalFile().UncompressedSize = quint32(stream->total_);
+  entry->FCentralDirectoryFile.CompressionMethod = entry->StoredLocalFile().CompressionMethod = method;
+  writeAt(entry->LocalOffset(), entry->StoredLocalFile().Encode());
   dataEnd_ = stream->start_ + compressed;
   const TDateTime date = entry->FDate;
   entry->Derive();

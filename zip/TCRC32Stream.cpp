@@ -101,8 +101,8 @@ thread_local std::unique_ptr<TArZIPStream::Deflater> spareDeflater;
 
 TArZIPStream::TArZIPStream(TArZip *parent, TArZipEntriesEntry *entry, int level)
     : parent_(parent), entry_(entry), level_(level),
-      start_(qint64(entry->LocalOffset()) + TLocalFile::kSize + entry->FLocalFile.FilenameLength +
-             entry->FLocalFile.ExtraFieldLength) {
+      start_(qint64(entry->LocalOffset()) + TLocalFile::kSize + entry->StoredLocalFile().FilenameLength +
+             entry->StoredLocalFile().ExtraFieldLength) {
   // Open for reading too, so that a read reaches readData and raises there.
   QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
 }

@@ -14,7 +14,9 @@
 // painted the whole text's first page, against the bare control's setText and first paint of the
 // same text.
 // Each case runs in a process of its own and ends within 120 s; one that does not prints
-// "timeout" as its result. Each case also prints the time from Open to the first paint.
+// "timeout" as its result. Each case also prints the time from Open to the first paint, and
+// each side's keys as they end, so that a case cut off still says which side took the time; a
+// side whose keys take more than its share of the limit types fewer of them.
 //   bench_longline [--rounds N (5)] [--lengths 30000,200000,...] [--kinds code,string,cjk,open]
 #include "bench/Best.h"
 #include "bench/World.h"
@@ -110,11 +112,14 @@ double TypeOne(QWidget *to, TPaintCounter &counter, char c, double &cpu) {
 }
 
 // The medians of twenty keys typed at the end of 0-based line `line`, in seconds and in
-// processor seconds; negative when the line did not come out as typed.
+// processor seconds; negative when the line did not come out as typed. Keys stop coming once
+// they have taken `budget` seconds (after the first), so that one slow side leaves the others
+// their time within the case's limit; Keys says how many came.
 struct TKeys {
   double Wall = 0, Cpu = 0;
+  int Keys = 0;
 };
-TKeys TypeAtEnd(QsciScintilla *editor, TPaintCounter &counter, int line) {
+TKeys TypeAtEnd(QsciScintilla *editor, TPaintCounter &counter, int line, double budget) {
   const QString before = editor->text(line);
   int eol = 0;
   while (eol < before.size() &&
@@ -126,7 +131,8 @@ TKeys TypeAtEnd(QsciScintilla *editor, TPaintCounter &counter, int line) {
   Settle(counter);
   std::vector<double> keys, cpu;
   QByteArray typed;
-  for (int i = 0; i < 20; ++i) {
+  const double start = Now();
+  for (int i = 0; i < 20 && (i == 0 || Now() - start < budget); ++i) {
     const char c = char('a' + i % 26);
     typed += c;
     double used = 0;
@@ -136,7 +142,7 @@ TKeys TypeAtEnd(QsciScintilla *editor, TPaintCounter &counter, int line) {
   const QString after = editor->text(line);
   if (after != before.left(before.size() - eol) + QString::fromLatin1(typed) + before.right(eol))
     return {-1, -1};
-  return {bench::Median(keys), bench::Median(cpu)};
+  return {bench::Median(keys), bench::Median(cpu), int(keys.size())};
 }
 
 QByteArray LongLine(const QString &kind, int length) {
@@ -203,6 +209,7 @@ int RunCase(const QString &kind, int length, int rounds) {
     }
     std::printf("open, %s line of %d bytes: %.3f s to the first paint\n", qPrintable(kind), length,
                 ours.LastEnd - opening);
+    std::fflush(stdout);
     QsciScintilla bare;
     bare.resize(editor->size());
     bare.setText(QString::fromUtf8(text));
@@ -215,9 +222,18 @@ int RunCase(const QString &kind, int length, int rounds) {
         wall.push_back(k.Wall);
         cpu.push_back(k.Cpu);
       };
-      note(TypeAtEnd(editor, ours, kLong), atLong, cpuLong);
-      note(TypeAtEnd(editor, ours, kShort), atShort, cpuShort);
-      note(TypeAtEnd(&bare, plain, kLong), inBare, cpuBare);
+      // Each side's keys as they end, so that a case cut off at its limit still says which
+      // side took the time.
+      const auto side = [&](const char *name, const TKeys &k, std::vector<double> &wall, std::vector<double> &cpu) {
+        note(k, wall, cpu);
+        std::printf("  round %d, %s: %.1f ms a key (%d keys)\n", r + 1, name, k.Wall * 1000, k.Keys);
+        std::fflush(stdout);
+      };
+      // A side's share of the case's limit, over the rounds.
+      const double budget = kCaseLimitSeconds / 4.0 / rounds;
+      side("ours at the long line", TypeAtEnd(editor, ours, kLong, budget), atLong, cpuLong);
+      side("ours at a short line", TypeAtEnd(editor, ours, kShort, budget), atShort, cpuShort);
+      side("the bare control at the long line", TypeAtEnd(&bare, plain, kLong, budget), inBare, cpuBare);
     }
     for (const auto *v : {&atLong, &atShort, &inBare})
       for (double d : *v)
@@ -286,6 +302,9 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   int rounds = 5;
   QList<int> lengths{30000, int(TFEditForm::LongLine), 200000, int(TFEditForm::MaxLine)};
+  // Chinese also at its own limits, in characters of three bytes: the longest line that opens
+  // styled, and the longest that opens at all.
+  QList<int> wideLengths{int(3 * TFEditForm::LongLineNonAscii), int(3 * TFEditForm::MaxLineNonAscii)};
   QStringList kinds{QStringLiteral("code"), QStringLiteral("string"), QStringLiteral("cjk"), QStringLiteral("open")};
   const QStringList args = app.arguments();
   for (int i = 1; i + 1 < args.size(); ++i) {
@@ -293,6 +312,7 @@ int main(int argc, char **argv) {
       rounds = args[++i].toInt();
     } else if (args[i] == QLatin1String("--lengths")) {
       lengths.clear();
+      wideLengths.clear();
       for (const QString &n : args[++i].split(u','))
         lengths << n.toInt();
     } else if (args[i] == QLatin1String("--kinds")) {
@@ -305,7 +325,9 @@ int main(int argc, char **argv) {
   // printed as a timeout, and the next one runs.
   bool faults = false;
   for (const QString &kind : kinds)
-    for (const int length : kind == QLatin1String("open") ? QList<int>{0} : lengths) {
+    for (const int length : kind == QLatin1String("open")  ? QList<int>{0}
+                            : kind == QLatin1String("cjk") ? lengths + wideLengths
+                                                           : lengths) {
       QProcess child;
       child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
       child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--rounds"), QString::number(rounds),

@@ -399,6 +399,76 @@ TEST_F(EditorShellTest, ALargeFileIsStyledWhereShownAndVeryLongLinesOpenPlain) {
   EXPECT_EQ(int(java->TDIFormsList.size()), windows);
 }
 
+// A text with characters beyond ASCII costs the control more for each of them: it opens plain,
+// with the status saying why, and is refused at lower lengths than ASCII text. The lengths count
+// characters, whatever bytes they take.
+TEST_F(EditorShellTest, TextBeyondAsciiOpensPlainAndIsRefusedAtLowerLengths) {
+  new TFMessages(java);
+  const auto times = [](const QString &s, qsizetype n) {
+    QString line;
+    while (line.size() < n)
+      line += s;
+    return line.left(n);
+  };
+  const QString han = QStringLiteral(u"编辑器显示"), umlaut = QStringLiteral(u"// ä\n");
+  enum Outcome { Styled, Plain, Refused };
+  struct Case {
+    const char *name;
+    QString text;
+    Outcome outcome;
+    const QString *status; // read once a window has set the texts
+    QString limit;
+  };
+  const qsizetype wide = TFEditForm::LongLineNonAscii, wideMax = TFEditForm::MaxLineNonAscii;
+  const Case cases[] = {
+      {"Chinese just within the plain limit", times(han, wide), Styled, nullptr, {}},
+      {"Chinese past it", times(han, wide + 1), Plain, &TFEditForm::LNGLongLinesNonAscii, {}},
+      {"ASCII past it, beside an umlaut",
+       umlaut + times(QStringLiteral("ab "), wide + 1),
+       Plain,
+       &TFEditForm::LNGLongLinesNonAscii,
+       {}},
+      {"ASCII alone past it", times(QStringLiteral("ab "), wide + 1), Styled, nullptr, {}},
+      {"Chinese past the ASCII limit", times(han, TFEditForm::LongLine + 1), Plain, &TFEditForm::LNGLongLines, {}},
+      {"Chinese at its longest", times(han, wideMax), Plain, &TFEditForm::LNGLongLines, {}},
+      {"Chinese too long", times(han, wideMax + 1), Refused, nullptr, QString::number(wideMax)},
+      {"ASCII beyond the Chinese longest",
+       times(QStringLiteral("ab "), wideMax + 1),
+       Plain,
+       &TFEditForm::LNGLongLines,
+       {}},
+      {"ASCII too long",
+       times(QStringLiteral("ab "), TFEditForm::MaxLine + 1),
+       Refused,
+       {},
+       QString::number(TFEditForm::MaxLine)},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const QString path = File(QStringLiteral("wide%1.pas").arg(n++), (c.text + u'\n').toUtf8());
+    ScriptedDialogs dialogs;
+    dialogs.AnswerMessage(mrOk);
+    FMessages->StatusBar->clear();
+    const bool opened = java->Open(path);
+    QApplication::processEvents();
+    if (c.outcome == Refused) {
+      EXPECT_FALSE(opened) << c.name;
+      ASSERT_EQ(dialogs.questions.size(), 1) << c.name;
+      EXPECT_TRUE(dialogs.questions[0].text.contains(c.limit)) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(opened) << c.name;
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << c.name;
+    TFEditForm *form = java->EditorForm;
+    ASSERT_NE(form, nullptr) << c.name;
+    ASSERT_EQ(form->Pathname, path) << c.name;
+    EXPECT_EQ(form->Editor->lexer() == nullptr, c.outcome == Plain) << c.name;
+    if (c.outcome == Plain) {
+      EXPECT_EQ(FMessages->StatusBar->text().trimmed().toStdString(), c.status->toStdString()) << c.name;
+    }
+  }
+}
+
 // The highlighter follows the file's kind as the file is saved under other names, and each one
 // the control takes shows the editor's font in every style it names; a font set while the file
 // is open stays through a change of kind.
