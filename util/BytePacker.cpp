@@ -1,6 +1,7 @@
 #include "util/BytePacker.h"
 #include <cstdint>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 // The packed bytes are a row of steps. A step begins with a byte whose high four bits count the
@@ -84,7 +85,20 @@ std::vector<unsigned char> PackBytes(const unsigned char *from, std::size_t size
     if (before >= base && i - (before - base) <= Window && Read4(from + (before - base)) == v) {
       const std::size_t at = before - base;
       std::size_t n = MinMatch;
-      while (i + n < size && from[at + n] == from[i + n])
+      // Eight bytes a step while they agree, then the byte where they part.
+      bool parted = false;
+      while (std::endian::native == std::endian::little && !parted && i + n + 8 <= size) {
+        std::uint64_t x, y;
+        std::memcpy(&x, from + at + n, 8);
+        std::memcpy(&y, from + i + n, 8);
+        if (x == y) {
+          n += 8;
+        } else {
+          n += std::size_t(__builtin_ctzll(x ^ y)) / 8; // the first byte in memory that differs
+          parted = true;
+        }
+      }
+      while (!parted && i + n < size && from[at + n] == from[i + n])
         ++n;
       PutStep(out, from + anchor, i - anchor, i - at, n);
       i += n;
