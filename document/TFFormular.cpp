@@ -8,7 +8,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Exception.h"
 #include "document/IDocumentHost.h"
-#include "parsers/TFileProvider.h"
 #include "util/Paths.h"
 #include "util/SilentLog.h"
 #include "util/Text.h"
@@ -174,9 +173,7 @@ bool TFFormular::Close() {
 }
 
 void TFFormular::ReleaseWindow(bool) {}
-void TFFormular::MIReleaseWindowClick() {}
 void TFFormular::Save(bool) {}
-void TFFormular::SaveIn(const QString &) {}
 void TFFormular::SaveAs(const QString &) {}
 
 void TFFormular::Print() {
@@ -321,7 +318,6 @@ void TFFormular::UpdateState() {
 
 void TFFormular::SetLanguage() {}
 void TFFormular::CollectClasses(StringList *) {}
-QString TFFormular::getAllPathnames() { return QString(); }
 
 void TFFormular::SetShownDocument(TDocument *doc) {
   if (doc != shown_ && doc->Pathname.isEmpty())
@@ -343,21 +339,12 @@ void TFFormular::SetModified(bool aModified) { shown_->SetModified(aModified); }
 
 bool TFFormular::GetModified() const { return shown_->Modified(); }
 void TFFormular::ChangeStyle() {}
-bool TFFormular::HasText() { return false; }
-QString TFFormular::GetText() { return QString(); }
-
-QByteArray TFFormular::GetTextStream() {
-  const QString text = GetText();
-  return text.isEmpty() ? QByteArray() : TFileProvider::TextStream(text);
-}
-QString TFFormular::GetEncoding() { return QString(); }
 bool TFFormular::MayWriteFileUnasked() { return true; }
 void TFFormular::FileSavedByOtherView() {}
 void TFFormular::FocusText() {}
 std::optional<QStringList> TFFormular::StructureSourceFiles() { return std::nullopt; }
 void TFFormular::GotoStructureLine(int) {}
 TFFormular::TFileType TFFormular::SaveAsType() { return {}; }
-void TFFormular::SetEncoding(const QString &) {}
 bool TFFormular::CanExport() { return false; }
 void TFFormular::Export() {}
 void TFFormular::ReplaceText(const QString &) {}

@@ -109,9 +109,8 @@ public:
   // The close query of the kind; the base allows closing.
   virtual void FormCloseQuery(bool &CanClose);
   virtual void ReleaseWindow(bool aFree);
-  virtual void MIReleaseWindowClick();
+  void MIReleaseWindowClick() {}
   virtual void Save(bool MitBackup);
-  virtual void SaveIn(const QString &Dir);
   virtual void SaveAs(const QString &Filename);
   virtual void Print();
   // Reads and removes the window part "W...)" of a state string.
@@ -140,18 +139,11 @@ public:
   virtual void UpdateState();
   virtual void SetLanguage();
   virtual void CollectClasses(StringList *SL);
-  virtual QString getAllPathnames();
   virtual void SetModified(bool aModified);
   virtual bool GetModified() const;
   virtual void ChangeStyle();
-  // The text of a text document as it stands in its window, with the encoding it is saved in;
-  // documents without text answer false.
-  virtual bool HasText();
-  virtual QString GetText();
-  // The text as the parsers read it: UTF-16 and a terminating zero; empty for an empty text.
-  virtual QByteArray GetTextStream();
-  virtual QString GetEncoding();
-  // The text document the window is a view of; none for the other kinds.
+  // The text document the window is a view of, with its text, encoding and line break as they
+  // stand, shown or not; none for the kinds without text.
   virtual TTextDocument *TextDocument() { return nullptr; }
   // The document the window is a view of: its path, modified mark and disk age. Never none: a
   // kind that gives the view no document of its own has a plain one that names its file.
@@ -182,14 +174,12 @@ public:
     QString Extension;
   };
   virtual TFileType SaveAsType();
-  // Sets the encoding and line break the text is saved with ("UTF-8/Unix"); a document without
-  // text has none.
-  virtual void SetEncoding(const QString &aEncoding);
   // The main window's Export: whether the document writes what it shows into a file of another
   // type, and the export with its dialog. The base exports nothing.
   virtual bool CanExport();
   virtual void Export();
-  // Puts Text in place of the document's whole text (HasText); the base has no text to replace.
+  // Puts Text in place of the document's whole text (TextDocument), as an edit the user may
+  // undo; the base has no text to replace.
   virtual void ReplaceText(const QString &Text);
   // A file the user chose in the main window's Open while the document is in front: a document
   // that shows chosen files itself (a comparison, in its side) takes it and answers true; the

@@ -45,10 +45,10 @@ QList<TOpenDocument> All() {
     d.Pathname = f->Pathname;
     d.Tag = f->FormTag;
     d.Modified = f->Modified();
-    d.HasText = f->HasText();
-    if (d.HasText) {
-      d.Encoding = f->GetEncoding();
-      d.Text = f->GetText();
+    if (TTextDocument *text = f->TextDocument()) {
+      d.HasText = true;
+      d.Encoding = text->Encoding;
+      d.Text = text->Text();
     }
     d.Form = f;
     d.Document = f->TextDocument();
@@ -82,7 +82,7 @@ TFFormular *TextForm(const QString &Pathname, QObject *Form) {
         form = f;
         break;
       }
-  return form && form->HasText() ? form : nullptr;
+  return form && form->TextDocument() ? form : nullptr;
 }
 
 // Else the text document without a window: Form when it is one, else the one of the path.
@@ -101,7 +101,7 @@ bool EditorText(const QString &Pathname, QObject *Form, QString &Text) {
   if (!OnGuiThread())
     return false;
   if (TFFormular *form = TextForm(Pathname, Form)) {
-    Text = form->GetText();
+    Text = form->TextDocument()->Text();
     return true;
   }
   if (TTextDocument *document = WindowlessDocument(Pathname, Form)) {
@@ -115,7 +115,7 @@ bool EditorStream(const QString &Pathname, QObject *Form, QByteArray &Stream) {
   if (!OnGuiThread())
     return false;
   if (TFFormular *form = TextForm(Pathname, Form)) {
-    Stream = form->GetTextStream();
+    Stream = form->TextDocument()->TextStream();
     return true;
   }
   if (TTextDocument *document = WindowlessDocument(Pathname, Form)) {

@@ -139,6 +139,7 @@ void TTextDocument::SetEncoding(const QString &choice) {
   ByteOrderMark =
       Encoding == QLatin1String("UTF-16") ||
       (Encoding == QLatin1String("UTF-8") && choice.left(slash).contains(QLatin1String("BOM"), Qt::CaseInsensitive));
+  emit EncodingChanged();
 }
 
 QString TTextDocument::EncodingName() const { return SourceFile::EncodingName(Encoding, ByteOrderMark); }

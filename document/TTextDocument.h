@@ -131,6 +131,8 @@ public:
 signals:
   // A background load has ended (see LoadError).
   void Loaded();
+  // SetEncoding set the encoding and line break the text is saved with.
+  void EncodingChanged();
   // Lines first .. first + removed - 1 of the text became first .. first + added - 1 (as
   // Lines() counts them); first below 0: the whole text may have changed.
   void LinesChanged(int first, int removed, int added);

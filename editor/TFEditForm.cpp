@@ -140,6 +140,11 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make
   SetTextBuffer(&Document->Lines());
   FNeedsParsing = false;
   CheckAgeEnabled = Settings().CheckAge;
+  // The status bar and the control's line break follow the document's, whoever set them.
+  connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
+    UpdateEolMode();
+    EditorStatusChange(0);
+  });
   connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
     if (Editor)
       EditorStatusChange(scModified);

@@ -135,7 +135,7 @@ public:
   static TFEditForm *OpenInNewWindow(const QString &Pathname, const QString &State);
   // The last Open could not read its file (it was reported); the window holds no document.
   bool OpenFailed() const { return openFailed_; }
-  void SetEncoding(const QString &aEncoding) override; // "UTF-8/Unix"
+  void SetEncoding(const QString &aEncoding); // "UTF-8/Unix"
   QString LinebreakAsString() const;
   static QString EncodingAsString(const QString &aEncoding);
   // The encoding a loaded file is shown and saved with (TTextDocument::EncodingOfLoaded); the
@@ -195,7 +195,7 @@ public:
   void FormCloseQuery(bool &CanClose) override;
   void FormClose(TCloseAction &aAction) override;
   void Save(bool MitBackup) override;
-  void SaveIn(const QString &Dir) override;
+  void SaveIn(const QString &Dir);
   void SaveAs(const QString &Filename) override;
   void setState(QString &s) override;
   QString getState() override;
@@ -218,13 +218,12 @@ public:
   void UpdateState() override;
   void SetLanguage() override;
   void CollectClasses(StringList *SL) override;
-  QString getAllPathnames() override;
+  QString getAllPathnames();
   void ChangeStyle() override;
-  bool HasText() override { return true; }
   void ReplaceText(const QString &Text) override;
-  QString GetText() override;
-  QByteArray GetTextStream() override;
-  QString GetEncoding() override { return Document->Encoding; }
+  QString GetText();
+  QByteArray GetTextStream();
+  QString GetEncoding() { return Document->Encoding; }
   TTextDocument *TextDocument() override { return Document.get(); }
   bool MayWriteFileUnasked() override;
   void FocusText() override;

@@ -36,11 +36,7 @@ bool TFEditForm::isPascal() const { return IsPascalFile(FileExtension); }
 
 QString TFEditForm::LinebreakAsString() const { return Document->LinebreakAsString(); }
 
-void TFEditForm::SetEncoding(const QString &aEncoding) {
-  Document->SetEncoding(aEncoding);
-  UpdateEolMode();
-  EditorStatusChange(0);
-}
+void TFEditForm::SetEncoding(const QString &aEncoding) { Document->SetEncoding(aEncoding); }
 
 void TFEditForm::UpdateEolMode() {
   if (!Editor)

@@ -54,7 +54,7 @@ void InstallConfigurationHost() {
   };
   h.ReplaceDocumentText = [](const QString &path, const QString &text) {
     TFFormular *f = FJava ? FJava->GibTDIFenster(path) : nullptr;
-    if (!f || !f->HasText())
+    if (!f || !f->TextDocument())
       return false;
     f->ReplaceText(text);
     // The file on disk is the report the configuration has just written, no change of another

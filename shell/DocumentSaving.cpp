@@ -258,11 +258,11 @@ void TDocumentSaving::EditorSaveAs(TFFormular *Formular, bool Hidden) {
       return;
     const QString encoding = doc->EncodingChoice();
     if (!dlg.Codierung.isEmpty())
-      Formular->SetEncoding(dlg.Codierung);
+      doc->SetEncoding(dlg.Codierung);
     Formular->SaveAs(name);
     // The editor takes the name only once the file is written; it has shown why it was not.
     if (Formular->Pathname != name) {
-      Formular->SetEncoding(encoding);
+      doc->SetEncoding(encoding);
       writeFailed_ = true;
       return;
     }

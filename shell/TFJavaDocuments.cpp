@@ -344,9 +344,9 @@ void TFJava::MICompareClick() {
   // The two open texts, else the text in front beside an empty side.
   QList<TFFormular *> texts;
   for (TFFormular *f : TDIFormsList)
-    if (f->HasText())
+    if (f->TextDocument())
       texts.append(f);
-  TFFormular *first = ActiveTDIChild && ActiveTDIChild->HasText() ? ActiveTDIChild : nullptr;
+  TFFormular *first = ActiveTDIChild && ActiveTDIChild->TextDocument() ? ActiveTDIChild : nullptr;
   TFFormular *second = nullptr;
   if (texts.size() == 2) {
     first = texts[0];

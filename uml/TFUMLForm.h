@@ -39,7 +39,7 @@ public:
   void FormClose(TCloseAction &aAction) override;
   void FormCloseQuery(bool &CanClose) override;
   void Save(bool MitBackup) override;
-  void SaveIn(const QString &Dir) override;
+  void SaveIn(const QString &Dir);
   void Print() override;
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
@@ -52,7 +52,7 @@ public:
   void UpdateState() override;
   void SetLanguage() override;
   void CollectClasses(StringList *SL) override;
-  QString getAllPathnames() override;
+  QString getAllPathnames();
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
   std::optional<QStringList> StructureSourceFiles() override;

@@ -3,24 +3,28 @@
 #include "RecordingHost.h"
 #include "TestKinds.h"
 #include "document/TOpenDocuments.h"
+#include "document/TTextDocument.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
+// A window that is a view of a text document.
 class TTextDoc : public TFFormular {
 public:
-  TTextDoc(QWidget *owner, int tag, const QString &path, const QString &text) : TFFormular(owner), text_(text) {
+  TTextDoc(QWidget *owner, int tag, const QString &path, const QString &text) : TFFormular(owner) {
+    text_.Window = this;
+    text_.Encoding = QStringLiteral("UTF-8");
+    text_.SetText(text);
+    SetShownDocument(&text_);
     FormTag = tag;
     Pathname = path;
   }
-  bool HasText() override { return true; }
-  QString GetText() override { return text_; }
-  QString GetEncoding() override { return QStringLiteral("UTF-8"); }
+  TTextDocument *TextDocument() override { return &text_; }
 
 private:
-  QString text_;
+  TTextDocument text_;
 };
 
 class OpenDocumentsTest : public ::testing::Test {

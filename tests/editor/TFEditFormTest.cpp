@@ -1,4 +1,5 @@
 #include "editor/TFEditForm.h"
+#include "editor/TSynEditEx.h"
 
 #include "platform/ScriptedDialogs.h"
 #include "util/SilentLog.h"
@@ -106,6 +107,23 @@ TEST_F(EditFormTest, TheSaveAsChoiceSetsEncodingAndLineBreak) {
   f->SetEncoding(QStringLiteral("ANSI/Mac"));
   f->Save(false);
   EXPECT_EQ(Read(f->Pathname), QByteArray("one\rtwo\r"));
+}
+
+// The main window's Save As sets the choice on the document: the view's status bar and the line
+// break its control types follow, whoever set it.
+TEST_F(EditFormTest, TheViewFollowsTheEncodingSetOnItsDocument) {
+  TFEditForm *f = OpenBytes(QStringLiteral("a.txt"), "one\ntwo\n");
+  struct Case {
+    const char *choice, *status;
+    QsciScintilla::EolMode eol;
+  } cases[] = {{"UTF-16/Dos", " UTF-16/Dos ", QsciScintilla::EolWindows},
+               {"ANSI/Mac", " ANSI/Mac ", QsciScintilla::EolMac},
+               {"UTF-8/Unix", " UTF-8/Unix ", QsciScintilla::EolUnix}};
+  for (const Case &c : cases) {
+    f->TextDocument()->SetEncoding(QString::fromLatin1(c.choice));
+    EXPECT_EQ(f->StatusText(3), QString::fromLatin1(c.status)) << c.choice;
+    EXPECT_EQ(f->Editor->eolMode(), c.eol) << c.choice;
+  }
 }
 
 TEST_F(EditFormTest, ANewFileGetsLFAndTabsAreExpandedOnOpening) {
