@@ -39,6 +39,9 @@ inline void Write(const QString &path, const QByteArray &bytes, int secondsLater
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
+  // Written out first: the buffered bytes reaching the file at close would set its time to now,
+  // which the coarse clock of the file system may give as the time of the document's own save.
+  ASSERT_TRUE(f.flush());
   // A later time than the one the document knows, as another program's write gives it.
   if (secondsLater) {
     const QDateTime base = before.isValid() ? before : QDateTime::currentDateTime();
