@@ -24,9 +24,9 @@ if [ -z "$(ls -A "$WORK")" ]; then
     if [ -n "$src" ]; then
       seeds=$(mktemp -d)
       unzip -q "$src" 'java.base/java/util/*.java' 'java.base/java/lang/*.java' -d "$seeds" || true
-      find "$seeds" -name '*.java' -size -12k | sort | head -300 | while read -r f; do
-        cp "$f" "$WORK/$(basename "$f")"
-      done
+      # Not through head: it leaves before sort has written all, and sort's broken pipe ends the script.
+      mapfile -t found < <(find "$seeds" -name '*.java' -size -12k | sort)
+      for f in "${found[@]:0:300}"; do cp "$f" "$WORK/$(basename "$f")"; done
       rm -rf "$seeds"
     fi
     ;;
