@@ -228,7 +228,6 @@ bool TArZip::parseZip(QIODevice *stream) {
   badEntriesKnown_ = true;
   commentBytes_.clear();
   FEndOfCentralDir = {};
-  FZipHeader->FLocalHeaderNumFiles = 0;
   ZipCore::ZipIndex index;
   const ZipCore::ZipIndex::Status status = index.Read(Bytes(*this));
   const ZipCore::EndRecord &end = index.End();
@@ -262,7 +261,7 @@ bool TArZip::parseZip(QIODevice *stream) {
 
 const char *TArZip::Bytes::InMemory(int64_t pos, int64_t size) const {
   zip_.mapped(0, 0);
-  return zip_.source_->file ? nullptr : zip_.mapped(pos, size);
+  return zip_.source_ && !zip_.source_->file ? zip_.mapped(pos, size) : nullptr;
 }
 
 // An entry a record of the table, with its name, extra field and comment copied out; an entry
