@@ -680,5 +680,18 @@ void RegisterTextDiffKind() {
   kind.Tag = TagTextDiff;
   kind.FormType = QStringLiteral("%D%");
   kind.Factory = [](const QString &, const QString &) -> TFFormular * { return nullptr; };
+  // A comparison is saved by its sides, never under another name.
+  kind.SavesAs = false;
+  // The Edit menu's commands work on the side that has the keyboard.
+  kind.ViewCommands = {
+      ViewCommandOf(TCommand::Undo, &TFTextDiff::Undo),
+      ViewCommandOf(TCommand::Redo, &TFTextDiff::Redo),
+      ViewCommandOf(TCommand::Cut, &TFTextDiff::CutToClipboard),
+      ViewCommandOf(TCommand::CopyNormal, &TFTextDiff::CopyToClipboard),
+      ViewCommandOf(TCommand::Paste, &TFTextDiff::PasteFromClipboard),
+      ViewCommandOf(TCommand::Search, &TFTextDiff::Search),
+      ViewCommandOf(TCommand::SearchAgain, &TFTextDiff::SearchAgain),
+      ViewCommandOf(TCommand::Replace, &TFTextDiff::Replace),
+  };
   DocumentKinds().Register(kind);
 }
