@@ -1,5 +1,6 @@
 #include "document/TDocumentKinds.h"
 
+#include "document/TFFormular.h"
 #include "util/Paths.h"
 
 namespace {
@@ -85,6 +86,28 @@ bool TDocumentKinds::RunCommand(TCommand Id, TFFormular *From) const {
   const auto run = c->Run;
   run(From);
   return true;
+}
+
+const TViewCommand *TDocumentKinds::ViewCommand(const TFFormular &View, TCommand Id) const {
+  if (const TDocumentKind *k = ByTag(View.FormTag))
+    for (const TViewCommand &c : k->ViewCommands)
+      if (c.Id == Id)
+        return &c;
+  return nullptr;
+}
+
+bool TDocumentKinds::RunViewCommand(TFFormular &View, TCommand Id) const {
+  const TViewCommand *c = ViewCommand(View, Id);
+  if (!c || !c->Run)
+    return false;
+  const auto run = c->Run;
+  run(View);
+  return true;
+}
+
+bool TDocumentKinds::ViewCommandEnabled(TFFormular &View, TCommand Id) const {
+  const TViewCommand *c = ViewCommand(View, Id);
+  return c && (!c->Enabled || c->Enabled(View));
 }
 
 TDocumentKinds &DocumentKinds() {

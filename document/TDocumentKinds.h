@@ -6,6 +6,7 @@
 #include "document/TCommand.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,6 +64,33 @@ struct TKindCommand {
   bool EnabledByDocument = false;
 };
 
+// A command of the main window's own menus that the document in front answers as its kind says
+// (the Edit menu's undo, clipboard and search items): the main window's item runs the command of
+// the front document's kind on that document, and does nothing where its kind registers none.
+struct TViewCommand {
+  TCommand Id;
+  std::function<void(TFFormular &View)> Run;
+  // Whether the item is enabled while the document is in front, asked as the main window's
+  // menus follow it; none: always. The undo, redo and clipboard items are the exception: the
+  // document in front sets them itself (UpdateState), as its history and selection change.
+  std::function<bool(TFFormular &View)> Enabled = nullptr;
+};
+
+// The view command that runs View's member Run on the kind's own windows.
+template <class View>
+TViewCommand ViewCommandOf(TCommand Id, void (View::*Run)(), std::function<bool(View &)> Enabled = nullptr) {
+  TViewCommand c{Id, [Run](TFFormular &f) {
+                   if (View *v = qobject_cast<View *>(&f))
+                     (v->*Run)();
+                 }};
+  if (Enabled)
+    c.Enabled = [Enabled](TFFormular &f) {
+      View *v = qobject_cast<View *>(&f);
+      return v && Enabled(*v);
+    };
+  return c;
+}
+
 // A menu a kind adds to the main window's menu bar, after the Edit menu: its object name and
 // German text.
 struct TKindMenu {
@@ -89,6 +117,12 @@ struct TDocumentKind {
   // The commands it puts into the main window's menus, and the menus it adds.
   QList<TKindCommand> Commands = {};
   QList<TKindMenu> Menus = {};
+  // The main window's commands its documents answer while in front.
+  QList<TViewCommand> ViewCommands = {};
+  // The main window's Save writes its documents (a folder is none), its Save As offers them
+  // under another name (a comparison and a folder are not).
+  bool Saves = true;
+  bool SavesAs = true;
 };
 
 class TDocumentKinds {
@@ -115,6 +149,13 @@ public:
   const TKindCommand *Command(TCommand Id) const;
   // Runs the command of the kind that fills it; false when none does.
   bool RunCommand(TCommand Id, TFFormular *From = nullptr) const;
+  // The command the kind of View answers for the main window's item, none when it answers none.
+  const TViewCommand *ViewCommand(const TFFormular &View, TCommand Id) const;
+  // Runs it on View; false when View's kind answers none.
+  bool RunViewCommand(TFFormular &View, TCommand Id) const;
+  // Whether the item is enabled with View in front: its kind answers the command, and the
+  // command's enabling holds.
+  bool ViewCommandEnabled(TFFormular &View, TCommand Id) const;
 
 private:
   QList<TDocumentKind> kinds_;

@@ -226,14 +226,6 @@ void TFFormular::SetFont(const QFont &aFont) { setFont(aFont); }
 QFont TFFormular::GetFont() { return font(); }
 void TFFormular::SetFontSize(int) {}
 void TFFormular::SetOptions() {}
-void TFFormular::Search() {}
-void TFFormular::SearchAgain() {}
-void TFFormular::Replace() {}
-void TFFormular::CutToClipboard() {}
-void TFFormular::CopyToClipboard() {}
-void TFFormular::PasteFromClipboard() {}
-void TFFormular::Undo() {}
-void TFFormular::Redo() {}
 void TFFormular::GotoLine(int) {}
 QString TFFormular::GetSaveAsName() { return QString(); }
 QString TFFormular::getFormType() { return QString(); }

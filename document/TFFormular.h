@@ -119,14 +119,6 @@ public:
   virtual QFont GetFont();
   virtual void SetFontSize(int Delta);
   virtual void SetOptions();
-  virtual void Search();
-  virtual void SearchAgain();
-  virtual void Replace();
-  virtual void CutToClipboard();
-  virtual void CopyToClipboard();
-  virtual void PasteFromClipboard();
-  virtual void Undo();
-  virtual void Redo();
   virtual void GotoLine(int i);
   virtual QString GetSaveAsName();
   virtual QString getFormType(); // "%E%", "%U%", "%D%", "%X%", "%S%", "%Q%"

@@ -713,6 +713,8 @@ void RegisterSequenceKind() {
       s->OpenWindow();
     return s != nullptr;
   };
+  // A copy takes the diagram's picture.
+  kind.ViewCommands = {ViewCommandOf(TCommand::CopyNormal, &TFSequenceForm::CopyToClipboard)};
   DocumentKinds().Register(kind);
 }
 

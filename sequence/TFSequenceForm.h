@@ -78,7 +78,7 @@ public:
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void CopyToClipboard() override;
+  void CopyToClipboard();
   QString getFormType() override { return QStringLiteral("%Q%"); }
   void UpdateState() override;
   void SetLanguage() override;

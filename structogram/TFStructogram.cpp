@@ -786,5 +786,11 @@ void RegisterStructogramKind() {
   kind.FromSource = [](const QString &source, const QString &text) {
     return StructogramFromText(text, ChangeFileExt(source, QStringLiteral(".jsg")));
   };
+  // The clipboard works on the element's text being edited; a copy otherwise takes the picture.
+  kind.ViewCommands = {
+      ViewCommandOf(TCommand::Cut, &TFStructogram::CutToClipboard),
+      ViewCommandOf(TCommand::CopyNormal, &TFStructogram::CopyToClipboard),
+      ViewCommandOf(TCommand::Paste, &TFStructogram::PasteFromClipboard),
+  };
   DocumentKinds().Register(kind);
 }

@@ -104,9 +104,9 @@ public:
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
   void SetOptions() override;
-  void CutToClipboard() override;
-  void CopyToClipboard() override;
-  void PasteFromClipboard() override;
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
   QString GetSaveAsName() override;
   QString getFormType() override { return QStringLiteral("%S%"); }
   void Enter() override;

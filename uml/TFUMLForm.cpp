@@ -590,5 +590,7 @@ void RegisterUMLKind() {
     return TFUMLForm::OpenInNewWindow(path, state);
   };
   UMLCommands::Register(kind);
+  // A copy takes the diagram's picture.
+  kind.ViewCommands = {ViewCommandOf(TCommand::CopyNormal, &TFUMLForm::CopyToClipboard)};
   DocumentKinds().Register(kind);
 }

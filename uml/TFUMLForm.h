@@ -45,7 +45,7 @@ public:
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
   void SetOptions() override;
-  void CopyToClipboard() override;
+  void CopyToClipboard();
   QString GetSaveAsName() override;
   QString getFormType() override { return QStringLiteral("%U%"); }
   void Enter() override;
