@@ -81,6 +81,8 @@ TFSequenceForm::TFSequenceForm(QWidget *AOwner) : TFFormular(AOwner) {
   measure_ = CreateFontMeasure();
   diagram_ = std::make_unique<TSequenceDiagram>(*measure_);
   SetShownDocument(diagram_.get());
+  // A mark set or cleared on the document alone (its own load or save) reaches the canvas too.
+  connect(diagram_.get(), &TDocument::ModifiedChanged, this, [this] { ShowMark(); });
   recording_ = std::make_unique<TCallRecording>(*diagram_);
   Diagram = diagram_.get();
   Recording = recording_.get();
@@ -634,12 +636,17 @@ void TFSequenceForm::SetLanguage() {
 
 void TFSequenceForm::SetModified(bool aModified) {
   TFFormular::SetModified(aModified);
+  ShowMark();
+}
+
+void TFSequenceForm::ShowMark() {
   if (!SequencePanel)
     return;
-  // The two flags follow each other without calling each other back.
+  // The canvas's flag follows the document's mark without calling the document back. Stale, it
+  // would swallow the next edit's report: the canvas tells only a change of its flag.
   auto handler = std::move(SequencePanel->OnModified);
   SequencePanel->OnModified = nullptr;
-  SequencePanel->SetIsModified(aModified);
+  SequencePanel->SetIsModified(Diagram->Modified());
   SequencePanel->OnModified = std::move(handler);
 }
 

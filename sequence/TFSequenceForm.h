@@ -127,6 +127,8 @@ private:
   // True when the file was read; a refused file leaves the diagram and says why.
   bool Reread(bool save);
   bool SaveDiagram(bool MitBackup);
+  // The canvas's modified flag as the document's mark stands.
+  void ShowMark();
   void AfterRecording();
 
   std::unique_ptr<sequence::ITextMeasure> measure_;
