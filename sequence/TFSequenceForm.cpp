@@ -389,10 +389,6 @@ bool TFSequenceForm::ReloadFromDisk() {
 
 void TFSequenceForm::RefreshFromEditor() { Reread(false); }
 
-TFFormular::TFileType TFSequenceForm::SaveAsType() {
-  return {SequenceConfig::SequenceDiagramName() + QStringLiteral(" (*.jsd)|*.jsd|"), QStringLiteral(".jsd")};
-}
-
 void TFSequenceForm::MIPopupRefreshClick() { Reread(true); }
 
 void TFSequenceForm::MIPopupAsTextClick() {
@@ -722,6 +718,15 @@ void RegisterSequenceKind() {
   };
   // A copy takes the diagram's picture.
   kind.ViewCommands = {ViewCommandOf(TCommand::CopyNormal, &TFSequenceForm::CopyToClipboard)};
+  kind.SaveAsType = [] {
+    return TDocumentKind::TFileType{SequenceConfig::SequenceDiagramName() + QStringLiteral(" (*.jsd)|*.jsd|"),
+                                    QStringLiteral(".jsd")};
+  };
+  // Edited as text in the source editor, the diagram shows what was just written.
+  kind.FileSavedByOtherView = [](TFFormular &f) {
+    if (auto *s = qobject_cast<TFSequenceForm *>(&f))
+      s->FileSavedByOtherView();
+  };
   DocumentKinds().Register(kind);
 }
 

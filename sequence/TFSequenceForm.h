@@ -84,10 +84,9 @@ public:
   void SetLanguage() override;
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
-  void FileSavedByOtherView() override { RefreshFromEditor(); }
+  void FileSavedByOtherView() { RefreshFromEditor(); }
   // Save As proposes the diagram's own path.
   QString GetSaveAsName() override { return Pathname; }
-  TFileType SaveAsType() override;
 
   // ---- commands ----
   void TBLifeLineClick();
