@@ -563,7 +563,11 @@ void TFTextDiff::FormCloseQuery(bool &CanClose) {
   WindowState::WriteBool(QStringLiteral("TextDiff"), QStringLiteral("IgnoreBlanks"), IgnoreBlanks);
   if (NurUnterschiede)
     TBDiffsOnlyClick();
-  DoSaveBoth();
+  // A side whose document another window still shows leaves its edits there: the last view of
+  // a file writes it.
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
+    if (!side->DocumentHeldElsewhere())
+      SaveSide(side, false);
   ReloadEditorsOfSides();
 }
 
