@@ -698,5 +698,10 @@ void RegisterTextDiffKind() {
       ViewCommandOf(TCommand::SearchAgain, &TFTextDiff::SearchAgain),
       ViewCommandOf(TCommand::Replace, &TFTextDiff::Replace),
   };
+  // A file chosen in Open goes into the side the user works in.
+  kind.TakeChosenFile = [](TFFormular &f, const QString &path) {
+    auto *d = qobject_cast<TFTextDiff *>(&f);
+    return d && d->TakeChosenFile(path);
+  };
   DocumentKinds().Register(kind);
 }

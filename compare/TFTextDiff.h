@@ -77,7 +77,7 @@ public:
   void FormCloseQuery(bool &CanClose) override;
   void Save(bool MitBackup) override;
   // Into the side the user works in.
-  bool TakeChosenFile(const QString &Pathname) override {
+  bool TakeChosenFile(const QString &Pathname) {
     Open(Pathname);
     return true;
   }

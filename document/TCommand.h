@@ -18,7 +18,7 @@ public:
   // The Edit menu; Undo and Redo carry their tool buttons along.
   static const TCommand Undo, Redo, Cut, Copy, CopyNormal, Paste, Search, SearchAgain, Replace;
   // File and tools
-  static const TCommand SaveAs, Font;
+  static const TCommand SaveAs, Export, Font;
 
 private:
   std::string_view name_;
@@ -34,4 +34,5 @@ inline constexpr TCommand TCommand::Search{"Search"};
 inline constexpr TCommand TCommand::SearchAgain{"SearchAgain"};
 inline constexpr TCommand TCommand::Replace{"Replace"};
 inline constexpr TCommand TCommand::SaveAs{"SaveAs"};
+inline constexpr TCommand TCommand::Export{"Export"};
 inline constexpr TCommand TCommand::Font{"Font"};

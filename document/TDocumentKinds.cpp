@@ -88,8 +88,42 @@ bool TDocumentKinds::RunCommand(TCommand Id, TFFormular *From) const {
   return true;
 }
 
+const TDocumentKind *TDocumentKinds::KindOf(const TFFormular &View) const { return ByTag(View.FormTag); }
+
+TDocumentKind::TFileType TDocumentKinds::SaveAsType(const TFFormular &View) const {
+  const TDocumentKind *k = KindOf(View);
+  return k && k->SaveAsType ? k->SaveAsType() : TDocumentKind::TFileType();
+}
+
+std::optional<QStringList> TDocumentKinds::StructureSourceFiles(TFFormular &View) const {
+  const TDocumentKind *k = KindOf(View);
+  if (k && k->StructureSourceFiles)
+    return k->StructureSourceFiles(View);
+  return std::nullopt;
+}
+
+void TDocumentKinds::GotoStructureLine(TFFormular &View, int Line) const {
+  if (const TDocumentKind *k = KindOf(View); k && k->GotoStructureLine)
+    k->GotoStructureLine(View, Line);
+}
+
+bool TDocumentKinds::MayWriteFileUnasked(TFFormular &View) const {
+  const TDocumentKind *k = KindOf(View);
+  return !k || !k->MayWriteFileUnasked || k->MayWriteFileUnasked(View);
+}
+
+void TDocumentKinds::FileSavedByOtherView(TFFormular &View) const {
+  if (const TDocumentKind *k = KindOf(View); k && k->FileSavedByOtherView)
+    k->FileSavedByOtherView(View);
+}
+
+bool TDocumentKinds::TakeChosenFile(TFFormular &View, const QString &Pathname) const {
+  const TDocumentKind *k = KindOf(View);
+  return k && k->TakeChosenFile && k->TakeChosenFile(View, Pathname);
+}
+
 const TViewCommand *TDocumentKinds::ViewCommand(const TFFormular &View, TCommand Id) const {
-  if (const TDocumentKind *k = ByTag(View.FormTag))
+  if (const TDocumentKind *k = KindOf(View))
     for (const TViewCommand &c : k->ViewCommands)
       if (c.Id == Id)
         return &c;

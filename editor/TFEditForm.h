@@ -126,7 +126,7 @@ public:
   bool SourceContainsClass(const QString &aClassname);
   // A click in the structure window: line (1-based) becomes the top line with the caret in
   // column 1, measured in unwrapped lines; nothing for a line below 1.
-  void GotoStructureLine(int Line) override;
+  void GotoStructureLine(int Line);
   QString StatusText(int panel);
 
   // --- loading and saving ---
@@ -218,19 +218,19 @@ public:
   void Enter() override;
   void UpdateState() override;
   void SetLanguage() override;
-  void CollectClasses(StringList *SL) override;
+  void CollectClasses(StringList *SL);
   QString getAllPathnames();
   void ChangeStyle() override;
-  void ReplaceText(const QString &Text) override;
+  void ReplaceText(const QString &Text);
   QString GetText();
   QByteArray GetTextStream();
   QString GetEncoding() { return Document->Encoding; }
   TTextDocument *TextDocument() override { return Document.get(); }
-  bool MayWriteFileUnasked() override;
+  bool MayWriteFileUnasked();
   void FocusText() override;
-  bool CanExport() override;
+  bool CanExport();
   // To RTF or HTML, with the main window's export dialog.
-  void Export() override;
+  void Export();
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;

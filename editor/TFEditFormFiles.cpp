@@ -441,6 +441,20 @@ void RegisterEditorKind() {
       ViewCommandOf<TFEditForm>(TCommand::Search, &TFEditForm::Search, shown),
       ViewCommandOf<TFEditForm>(TCommand::SearchAgain, &TFEditForm::SearchAgain, shown),
       ViewCommandOf<TFEditForm>(TCommand::Replace, &TFEditForm::Replace, shown),
+      ViewCommandOf<TFEditForm>(TCommand::Export, &TFEditForm::Export, [](TFEditForm &e) { return e.CanExport(); }),
+  };
+  kind.GotoStructureLine = [](TFFormular &f, int line) {
+    if (auto *e = qobject_cast<TFEditForm *>(&f))
+      e->GotoStructureLine(line);
+  };
+  // The Java classes of the text, for the class editor's lists.
+  kind.CollectClasses = [](TFFormular &f, StringList &names) {
+    if (auto *e = qobject_cast<TFEditForm *>(&f))
+      e->CollectClasses(&names);
+  };
+  kind.MayWriteFileUnasked = [](TFFormular &f) {
+    auto *e = qobject_cast<TFEditForm *>(&f);
+    return !e || e->MayWriteFileUnasked();
   };
   DocumentKinds().Register(kind);
 }

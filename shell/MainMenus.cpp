@@ -70,17 +70,10 @@ void TMainMenus::Create() {
 
 void TMainMenus::MapCommands() {
   commands_ = {
-      {TCommand::Undo, MIUndo, TBUndo},
-      {TCommand::Redo, MIRedo, TBRedo},
-      {TCommand::Cut, MICut},
-      {TCommand::Copy, MICopy},
-      {TCommand::CopyNormal, MICopyNormal},
-      {TCommand::Paste, MIPaste},
-      {TCommand::Search, MISearch},
-      {TCommand::SearchAgain, MISearchAgain},
-      {TCommand::Replace, MIReplace},
-      {TCommand::SaveAs, MISaveAs},
-      {TCommand::Font, MIFont},
+      {TCommand::Undo, MIUndo, TBUndo}, {TCommand::Redo, MIRedo, TBRedo},       {TCommand::Cut, MICut},
+      {TCommand::Copy, MICopy},         {TCommand::CopyNormal, MICopyNormal},   {TCommand::Paste, MIPaste},
+      {TCommand::Search, MISearch},     {TCommand::SearchAgain, MISearchAgain}, {TCommand::Replace, MIReplace},
+      {TCommand::SaveAs, MISaveAs},     {TCommand::Export, MIExport},           {TCommand::Font, MIFont},
   };
   for (const TKindItems &k : kindItems_)
     commands_.append({k.Id, k.Item, k.Button});

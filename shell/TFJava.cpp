@@ -496,7 +496,7 @@ void TFJava::UpdateMenuItems() {
     state.Editor = EditorForm && EditorForm->Editor;
   }
   state.Unicode = state.Editor && EditorForm->Document->Encoding != QLatin1String("ANSI");
-  state.Export = front && front->CanExport();
+  state.Export = front && DocumentKinds().ViewCommandEnabled(*front, TCommand::Export);
   state.Search = front && DocumentKinds().ViewCommandEnabled(*front, TCommand::Search);
   Menus.Follow(state);
   emit DocumentsChanged();

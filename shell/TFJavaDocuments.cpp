@@ -220,7 +220,7 @@ TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) { return 
 void TFJava::FollowSavedFile(TFFormular *Saved) {
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (f != Saved && TDIFormsList.contains(f) && f->Pathname == Saved->Pathname)
-      f->FileSavedByOtherView();
+      DocumentKinds().FileSavedByOtherView(*f);
 }
 
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
@@ -318,7 +318,7 @@ void TFJava::MIOpenClick() {
     return;
   Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
-  if (TFFormular *f = getActiveForm(); f && f->TakeChosenFile(res.files.first()))
+  if (TFFormular *f = getActiveForm(); f && DocumentKinds().TakeChosenFile(*f, res.files.first()))
     return;
   OpenFileList(res.files, false);
 }

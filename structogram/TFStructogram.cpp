@@ -706,10 +706,6 @@ void TFStructogram::SetLanguage() {
   StructogramConfig::Sync();
 }
 
-TFFormular::TFileType TFStructogram::SaveAsType() {
-  return {StructogramConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"), QStringLiteral(".jsg")};
-}
-
 bool TFStructogram::MayWriteFileUnasked() { return HasOwnFile() || !QFileInfo::exists(Pathname); }
 
 void TFStructogram::ChangeStyle() {
@@ -791,6 +787,15 @@ void RegisterStructogramKind() {
       ViewCommandOf(TCommand::Cut, &TFStructogram::CutToClipboard),
       ViewCommandOf(TCommand::CopyNormal, &TFStructogram::CopyToClipboard),
       ViewCommandOf(TCommand::Paste, &TFStructogram::PasteFromClipboard),
+      ViewCommandOf(TCommand::Export, &TFStructogram::Export),
+  };
+  kind.SaveAsType = [] {
+    return TDocumentKind::TFileType{StructogramConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"),
+                                    QStringLiteral(".jsg")};
+  };
+  kind.MayWriteFileUnasked = [](TFFormular &f) {
+    auto *s = qobject_cast<TFStructogram *>(&f);
+    return !s || s->MayWriteFileUnasked();
   };
   DocumentKinds().Register(kind);
 }

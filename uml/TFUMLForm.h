@@ -51,12 +51,12 @@ public:
   void Enter() override;
   void UpdateState() override;
   void SetLanguage() override;
-  void CollectClasses(StringList *SL) override;
+  void CollectClasses(StringList *SL);
   QString getAllPathnames();
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
-  std::optional<QStringList> StructureSourceFiles() override;
-  TFileType SaveAsType() override { return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")}; }
+  // The source files whose classes the diagram shows, which its outline lists.
+  QStringList StructureSourceFiles();
 
   // ---- tool bar and further operations ----
   void SBCloseClick();
