@@ -569,6 +569,9 @@ void TFTextDiff::FormCloseQuery(bool &CanClose) {
     if (!side->DocumentHeldElsewhere())
       SaveSide(side, false);
   ReloadEditorsOfSides();
+  // The window goes later: its sides let their documents go now, for the views that stay.
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
+    side->LetDocumentGo();
 }
 
 // ---------------------------------------------------------------- the document operations

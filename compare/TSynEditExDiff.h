@@ -93,6 +93,8 @@ public:
   bool SaveDocument(bool MitBackup);
   // Takes the changes of the document made while the side showed only the differences.
   void CatchUp();
+  // The side is closed: it no longer holds the document or follows it.
+  void LetDocumentGo() { Unbind(); }
   // The rows that are lines of the file (every row but the filler rows), in order.
   std::vector<int> FileRowIndices() const;
 

@@ -222,6 +222,21 @@ bool TFEditForm::DocumentShared() const {
   return Document && DocumentHost()->TextDocuments().Views(Document.get()) > 1;
 }
 
+void TFEditForm::LetSharedDocumentGo() {
+  if (!DocumentShared())
+    return; // the only view: the document goes with the window
+  // A closed window is no view of the document any more, though it goes only later: the views
+  // that stay hold it alone, so the last of them to close saves it. Until then the window keeps a
+  // document of its own that nobody finds, with the file's name.
+  auto own = std::make_shared<TTextDocument>();
+  own->Pathname = Document->Pathname;
+  LeaveDocument();
+  Document = std::move(own);
+  Document->Window = this;
+  SetShownDocument(Document.get());
+  SetTextBuffer(&Document->Lines());
+}
+
 bool TFEditForm::ShareOpenDocument(const QString &FileName) {
   TTextDocuments &texts = DocumentHost()->TextDocuments();
   const TTextDocument *open = texts.Find(FileName);
@@ -749,6 +764,8 @@ void TFEditForm::FormClose(TCloseAction &aAction) {
   if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
+  if (aAction == TCloseAction::caFree)
+    LetSharedDocumentGo();
   // One document is left: the menus follow it once the close is through.
   if (IDocumentHost *host = DocumentHost(); host->Documents().size() == 1)
     host->RefreshMenus(IDocumentHost::TMenuRefresh::Later);

@@ -257,3 +257,36 @@ TEST_F(SharedDocumentTest, TheComparisonsOwnSaveIsTheDocumentsSave) {
   QApplication::processEvents();
   EXPECT_FALSE(side->Modified());
 }
+
+// The views closed one after the other with no event between ("Alle schließen", the end of
+// the program): a closed view no longer holds the document, so the last one to close writes the
+// edits of all of them.
+TEST_F(SharedDocumentTest, ViewsClosedTogetherWriteTheEditsOnce) {
+  struct TCase {
+    const char *name;
+    bool editor;      // an editor and one comparison, else two comparisons
+    bool editorFirst; // the editor (or the first comparison) closes first
+  };
+  const TCase cases[] = {{"editor, then comparison", true, true},
+                         {"comparison, then editor", true, false},
+                         {"two comparisons", false, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(f, "a\nb\n");
+    TFTextDiff *diff = Compare({f, g});
+    TFEditForm *e = c.editor ? Editor() : nullptr;
+    TFTextDiff *second = c.editor ? nullptr : Compare({g, f});
+    ASSERT_TRUE(diff && (e || second));
+    Type(diff->CodeEdit1, 1, QStringLiteral("one "));
+    Type(e ? static_cast<TSynEditEx *>(e->Editor) : second->CodeEdit2, 2, QStringLiteral("two "));
+    TFFormular *views[] = {e ? static_cast<TFFormular *>(e) : second, diff};
+    if (!c.editorFirst)
+      std::swap(views[0], views[1]);
+    for (TFFormular *v : views)
+      ASSERT_TRUE(v->Close());
+    Gone();
+    EXPECT_EQ(Read(f), QByteArray("one a\ntwo b\n"));
+    EXPECT_FALSE(java->TextDocuments().Find(f));
+  }
+  EXPECT_EQ(Messages(dialogs), 0);
+}
