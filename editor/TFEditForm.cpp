@@ -197,11 +197,11 @@ void TFEditForm::ShowTextDocument(std::shared_ptr<TTextDocument> document) {
   SetShownDocument(Document.get());
   SetTextBuffer(&Document->Lines());
   // The status bar and the control's line break follow the document's, whoever set them.
-  connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
+  documentLinks_[0] = connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
     UpdateEolMode();
     EditorStatusChange(0);
   });
-  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
+  documentLinks_[1] = connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
     if (Editor)
       EditorStatusChange(scModified);
   });
@@ -210,7 +210,8 @@ void TFEditForm::ShowTextDocument(std::shared_ptr<TTextDocument> document) {
 }
 
 void TFEditForm::LeaveDocument() {
-  disconnect(Document.get(), nullptr, this, nullptr);
+  for (const QMetaObject::Connection &link : documentLinks_)
+    disconnect(link);
   if (Document->Window == this)
     Document->Window = nullptr;
   // The control kept the text: it goes back into memory for the views that stay.
