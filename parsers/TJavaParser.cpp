@@ -599,7 +599,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
   }
   op->hasComment =
       (block != line) && (comment.startsWith(QLatin1String("/*")) || comment.startsWith(QLatin1String("//")));
-  op->Parentname = parentName;
+  op->SetParentname(parentName);
   ApplyModifiers(op);
   if (!op->ReturnValue() && !type.isEmpty() && !Is(type, "void"))
     op->SetReturnValue(NeedClassifier(GetImportName(type)));

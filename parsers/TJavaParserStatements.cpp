@@ -98,7 +98,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
   int last = 0;
   bool braced = false;
   if (Is(t, "class")) {
-    ParseClass(Scanner.TokenLine, true, op->Parentname);
+    ParseClass(Scanner.TokenLine, true, op->Parentname());
   } else if (Is(t, "enum") || StartsRecord()) {
     SkipEnum();
   } else if (Is(t, "if")) {
@@ -528,7 +528,7 @@ void TJavaParser::ParseCreation(TOperation *op) {
     if (Is(Token(), "{")) {
       OpenBlock(Scanner.Line, Scanner.Line);
       TClass anonymous(nullptr);
-      anonymous.SetNameSilently(op ? op->Parentname : QString());
+      anonymous.SetNameSilently(op ? op->Parentname() : QString());
       anonymous.Anonym = true;
       ParseClassBody(&anonymous);
       CloseBlock(Scanner.TokenLine, false);
