@@ -199,9 +199,9 @@ void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
 }
 
 QString TModelEntity::GetFullname() const {
-  if (FName == QLatin1String("Default"))
+  if (Name() == QLatin1String("Default"))
     return QString();
-  return FName;
+  return Name();
 }
 
 QString TModelEntity::GetFullNameWithoutOuter() const {
@@ -227,12 +227,12 @@ static QString ComputeShortName(const QString &name) {
 QString TModelEntity::GetShortName() const {
   TRare &rare = Rare();
   if (rare.Short.isEmpty())
-    rare.Short = ComputeShortName(FName);
+    rare.Short = ComputeShortName(Name());
   return rare.Short;
 }
 
 void TModelEntity::KeepRenamedPackage(const QString &newName) {
-  const QStringView old(FName), now(newName);
+  const QStringView old(Name()), now(newName);
   const QStringView package = old.left(qMax<qsizetype>(old.lastIndexOf(u'.'), 0));
   if (package != now.left(qMax<qsizetype>(now.lastIndexOf(u'.'), 0))) {
     Rare().Package = package.isEmpty() ? QString() : package.toString();
@@ -243,8 +243,9 @@ void TModelEntity::KeepRenamedPackage(const QString &newName) {
 QString TModelEntity::GetPackage() const {
   if (const TRare *rare = RareOrNull(); rare && rare->Package != QLatin1String(" "))
     return rare->Package;
-  const qsizetype p = FName.lastIndexOf(QLatin1Char('.'));
-  return p < 0 ? QString() : FName.left(p);
+  const QString &name = Name();
+  const qsizetype p = name.lastIndexOf(QLatin1Char('.'));
+  return p < 0 ? QString() : name.left(p);
 }
 
 TModelEntity *TModelEntity::GetRoot() const {
@@ -262,7 +263,7 @@ bool TModelEntity::GetLocked() const {
 }
 
 void TModelEntity::SetName(const QString &Value) {
-  const QString old = FName;
+  const TInternedText old = FName;
   FName = Value;
   try {
     Fire(mtBeforeEntityChange);
@@ -274,13 +275,14 @@ void TModelEntity::SetName(const QString &Value) {
   // where that is the name's own cut, no record is needed to hold it.
   if (TRare *rare = RareOrNull())
     rare->Short.clear();
-  const qsizetype p = WithoutGenericAndEllipsis(FName).lastIndexOf(QLatin1Char('.'));
-  FPackageOfName = p == FName.lastIndexOf(QLatin1Char('.'));
+  const QString &name = Name();
+  const qsizetype p = WithoutGenericAndEllipsis(name).lastIndexOf(QLatin1Char('.'));
+  FPackageOfName = p == name.lastIndexOf(QLatin1Char('.'));
   if (FPackageOfName) {
     if (TRare *rare = RareOrNull())
       rare->Package = QStringLiteral(" ");
   } else {
-    Rare().Package = p < 0 ? QString() : FName.left(p);
+    Rare().Package = p < 0 ? QString() : name.left(p);
   }
   if (FOwner)
     FOwner->ChildRenamed(this);

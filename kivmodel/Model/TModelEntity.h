@@ -4,6 +4,7 @@
 #include "kivmodel/Model/IObjectModelListener.h"
 #include "platform/Exception.h"
 #include "util/CompactText.h"
+#include "util/InternedText.h"
 #include "util/SlotAllocator.h"
 #include "util/Text.h"
 #include <QList>
@@ -85,7 +86,7 @@ public:
   virtual TListenerIdentity GetBeforeListener() const;
   virtual TListenerIdentity GetAfterListener() const;
 
-  const QString &Name() const { return FName; }
+  const QString &Name() const { return FName.text(); }
   virtual void SetName(const QString &Value);
   // Stores the name without notification (a child being made, before it joins its owner).
   void SetNameSilently(const QString &Value) {
@@ -198,7 +199,8 @@ protected:
   // Ordered to leave no gaps: the model holds tens of thousands of entities, and a derived class's
   // first small fields fill the tail.
   TModelEntity *FOwner = nullptr;
-  QString FName;
+  // One copy of each name for all entities of that name: most names recur across a model.
+  TInternedText FName;
 
 private:
   struct TRare;
