@@ -524,8 +524,8 @@ void TFTextDiff::Save(bool MitBackup) {
   const bool shown = FilesCompared && !NurUnterschiede && CodeEdit1->MitFarbigenZeilen && CodeEdit2->MitFarbigenZeilen;
   const TSideView view1 = ViewOf(CodeEdit1), view2 = ViewOf(CodeEdit2);
   SaveSide(side, MitBackup);
-  // A side that shows an open editor's document saves that document, as its editor would.
-  if (side->BoundDocument() && !NurUnterschiede)
+  // A side whose document a source editor shows saves that document, as its editor would.
+  if (side->DocumentInEditor() && !NurUnterschiede)
     side->SaveDocument(MitBackup);
   if (!shown || side->Modified())
     return; // nothing was saved
@@ -538,11 +538,12 @@ void TFTextDiff::Save(bool MitBackup) {
 void TFTextDiff::ReloadEditorsOfSides() {
   IDocumentHost *host = DocumentHost();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2}) {
-    if (side->Pathname.isEmpty() || !side->Written || side->BoundDocument())
+    if (side->Pathname.isEmpty() || !side->Written)
       continue;
     auto *e = qobject_cast<TFEditForm *>(GibTDIFensterTyp(*host, side->Pathname, QStringLiteral("%E%")));
-    // Unsaved edits in the editor are the user's: its file-age check reports the new file instead.
-    if (!e || e->Modified())
+    // Unsaved edits in the editor are the user's: its file-age check reports the new file
+    // instead. An editor of the side's own document has what was written.
+    if (!e || e->Modified() || e->TextDocument() == side->BoundDocument())
       continue;
     // The editor reads the file at once, where it was, and knows its new time.
     e->TakeWrittenFile();
@@ -680,5 +681,23 @@ void RegisterTextDiffKind() {
   kind.Tag = TagTextDiff;
   kind.FormType = QStringLiteral("%D%");
   kind.Factory = [](const QString &, const QString &) -> TFFormular * { return nullptr; };
+  // A comparison is saved by its sides, never under another name.
+  kind.SavesAs = false;
+  // The Edit menu's commands work on the side that has the keyboard.
+  kind.ViewCommands = {
+      ViewCommandOf(TCommand::Undo, &TFTextDiff::Undo),
+      ViewCommandOf(TCommand::Redo, &TFTextDiff::Redo),
+      ViewCommandOf(TCommand::Cut, &TFTextDiff::CutToClipboard),
+      ViewCommandOf(TCommand::CopyNormal, &TFTextDiff::CopyToClipboard),
+      ViewCommandOf(TCommand::Paste, &TFTextDiff::PasteFromClipboard),
+      ViewCommandOf(TCommand::Search, &TFTextDiff::Search),
+      ViewCommandOf(TCommand::SearchAgain, &TFTextDiff::SearchAgain),
+      ViewCommandOf(TCommand::Replace, &TFTextDiff::Replace),
+  };
+  // A file chosen in Open goes into the side the user works in.
+  kind.TakeChosenFile = [](TFFormular &f, const QString &path) {
+    auto *d = qobject_cast<TFTextDiff *>(&f);
+    return d && d->TakeChosenFile(path);
+  };
   DocumentKinds().Register(kind);
 }

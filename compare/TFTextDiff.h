@@ -77,21 +77,21 @@ public:
   void FormCloseQuery(bool &CanClose) override;
   void Save(bool MitBackup) override;
   // Into the side the user works in.
-  bool TakeChosenFile(const QString &Pathname) override {
+  bool TakeChosenFile(const QString &Pathname) {
     Open(Pathname);
     return true;
   }
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void Search() override;
-  void SearchAgain() override;
-  void Replace() override;
-  void CutToClipboard() override;
-  void CopyToClipboard() override;
-  void PasteFromClipboard() override;
-  void Undo() override;
-  void Redo() override;
+  void Search();
+  void SearchAgain();
+  void Replace();
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void Undo();
+  void Redo();
   void GotoLine(int i) override;
   QString getFormType() override { return QStringLiteral("%D%"); }
   void SetLanguage() override;

@@ -42,7 +42,7 @@ void TFTextDiff::Compare() {
   TSynEditExDiff *active = GibCodeEdit();
   const int caretX = active->CaretX(), caretY = active->CaretY();
   // A side that shows an open document follows its changes, marked or not (a reload).
-  if (CodeEdit1->Modified() || CodeEdit2->Modified() || CodeEdit1->BoundDocument() || CodeEdit2->BoundDocument())
+  if (CodeEdit1->Modified() || CodeEdit2->Modified() || CodeEdit1->DocumentInEditor() || CodeEdit2->DocumentInEditor())
     DoSaveBoth();
   for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
     side->setPaper(DefaultClr);

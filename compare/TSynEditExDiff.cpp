@@ -395,13 +395,22 @@ void TSynEditExDiff::ShowComparison(bool on) {
 
 void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   Unbind();
-  TTextDocument *document = OpenDocumentOf(aPathname);
-  if (document) {
-    // The editor's text as it stands, not the file's.
+  QByteArray bytes;
+  TTextDocuments::THold document = DocumentOf(aPathname, bytes);
+  const bool readNow = !bytes.isNull();
+  if (document && !readNow) {
+    // The document of another view, as it stands, not the file's.
     Lines12 = TLinesCopy::FromText(document->Text());
     Encoding = document->Encoding;
     LineBreak = document->LineBreak;
     ByteOrderMark = document->ByteOrderMark;
+  } else if (document) {
+    // Read now for the side: its lines are the document's text.
+    TCompareSide side = ReadCompareSide(std::move(bytes));
+    Lines12 = std::move(side.Lines);
+    Encoding = document->Encoding;
+    LineBreak = side.LineBreak;
+    ByteOrderMark = side.ByteOrderMark;
   } else {
     try {
       TCompareSide side = ReadCompareSide(SourceFile::ReadFileBytes(aPathname));
@@ -426,8 +435,10 @@ void TSynEditExDiff::Load(TLinesCopy &Lines12, const QString &aPathname) {
   SetHighlighter();
   SetzeModified(false);
   EndUpdate();
-  if (document)
-    Bind(document, false);
+  if (document) {
+    // A document read for the side holds what the side shows.
+    Bind(std::move(document), readNow ? TLead::Same : TLead::Document);
+  }
   setFocus();
 }
 
@@ -469,8 +480,8 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
   } else {
     lines = Copy(false);
   }
-  // The open document keeps the side's edits: its editor saves them.
-  if (!Modified() || Pathname.isEmpty() || document_)
+  // A document a source editor shows keeps the side's edits: the editor saves them.
+  if (!(document_ ? document_->Modified() : Modified()) || Pathname.isEmpty() || DocumentInEditor())
     return true;
   // Every line followed by the file's own line break.
   QString text = QString::fromUtf8(lines.Bytes());
@@ -488,6 +499,14 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
   } catch (const Exception &e) {
     ErrorMsg(e.Message);
     return false;
+  }
+  if (document_) {
+    // The document holds what was written, the file's new time and the encoding it was
+    // written in.
+    document_->Encoding = Encoding;
+    document_->ByteOrderMark = ByteOrderMark;
+    document_->NoteDiskAge();
+    document_->SetModified(false);
   }
   SetzeModified(false);
   DocumentHost()->StatusMessage(

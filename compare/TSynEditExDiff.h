@@ -8,6 +8,7 @@
 // (without one every row is a plain row numbered by its place); colours and numbers are put on
 // the screen for the rows shown, when they are painted, so the cost per row stays small.
 #include "document/TTextDocument.h"
+#include "document/TTextDocuments.h"
 #include "editor/TSynEditEx.h"
 
 #include <QByteArray>
@@ -77,12 +78,16 @@ public:
   // document writes nothing: the document keeps the edits (see SaveDocument).
   bool Save(bool MitBackup, TLinesCopy &lines);
 
-  // --- the side as a view of the open document of its file ---
-  // The document of the file while a source editor has it open, none otherwise: each edit on
-  // the side is in the document at once, and each change of the document on the side; the
-  // side's modified mark is the document's.
+  // --- the side as a view of the document of its file ---
+  // The document of the file, which the side shares with the other views of the file (none for
+  // a file that could not be read, a read-only one, or one still being read by an editor): each
+  // edit on the side is in the document at once, and each change of the document on the side;
+  // the side's modified mark is the document's.
   TTextDocument *BoundDocument() const { return document_.data(); }
-  // Saves the bound document as its window does; false when it was not written.
+  // A source editor shows the bound document: it, not the side, writes the file.
+  bool DocumentInEditor() const;
+  // Saves the bound document as the source editor that shows it does; false when it was not
+  // written or no editor shows it.
   bool SaveDocument(bool MitBackup);
   // Takes the changes of the document made while the side showed only the differences.
   void CatchUp();
@@ -152,11 +157,13 @@ protected:
 
 private:
   // --- the view of the open document (TSynEditExDiffDocument.cpp) ---
-  // The open source editor's document of the path, none when there is none to be a view of.
-  static TTextDocument *OpenDocumentOf(const QString &path);
-  // Becomes a view of the document: the side's text goes into it when sideLeads (the side holds
-  // edits of its own), else the document's text onto the side.
-  void Bind(TTextDocument *document, bool sideLeads);
+  // The document of the path for the side, the open one or one read now (bytes: the file as
+  // read for it, null for an open one); none when there is none to be a view of.
+  static TTextDocuments::THold DocumentOf(const QString &path, QByteArray &bytes);
+  // Becomes a view of the document: the side's text goes into it (Side: the side holds edits of
+  // its own), the document's onto the side (Document), or neither (Same: both hold one text).
+  enum class TLead { Side, Document, Same };
+  void Bind(TTextDocuments::THold document, TLead lead);
   void Unbind();
   void DocumentTookFile(TTextDocument *document);
   void DocumentLinesChanged(int first, int removed, int added);
@@ -175,6 +182,7 @@ private:
   // The modified mark follows the document's once the change that is told has ended.
   void FollowModifiedMark();
   QPointer<TTextDocument> document_;
+  TTextDocuments::THold hold_; // the side's hold on document_
   QList<QMetaObject::Connection> documentLinks_;
   bool applying_ = false; // a change of one view is being put into the other
   bool stale_ = false;    // the document changed while only the differences were shown

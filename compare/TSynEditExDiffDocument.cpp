@@ -1,8 +1,9 @@
-// A compare side as a view of the open document of its file: while a source editor has the file
-// open, the side shows the editor's document and not a second copy of the file. Each change is
-// put into the other view at once as the lines of the file it changed, and nothing is written
-// for the side: the document keeps the edits, with its modified mark, disk time and reload
-// question, until the user saves it.
+// A compare side as a view of the document of its file, which the side shares with the source
+// editor of the file and other comparisons of it: no view holds a second copy of the file. Each
+// change is put into the other views at once as the lines of the file it changed. While a source
+// editor shows the document, nothing is written for the side: the document keeps the edits, with
+// its modified mark, disk time and reload question, until the user saves it; a side whose
+// document no editor shows writes the file itself, as a comparison does.
 //
 // The side's rows are the file's lines with filler rows between them while a comparison is
 // shown; the file's lines are every row but those (IsFileRow), as saving the side writes them.
@@ -12,6 +13,10 @@
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
 #include "document/TTextDocument.h"
+#include "platform/Exception.h"
+#include "util/Paths.h"
+#include "util/SilentLog.h"
+#include "util/SourceFile.h"
 
 #include <QTimer>
 
@@ -47,35 +52,43 @@ void CommonEnds(const TSynEditExDiff &side, const std::vector<int> &rows, const 
 
 } // namespace
 
-TTextDocument *TSynEditExDiff::OpenDocumentOf(const QString &path) {
+TTextDocuments::THold TSynEditExDiff::DocumentOf(const QString &path, QByteArray &bytes) {
+  bytes = QByteArray();
   if (path.isEmpty())
     return nullptr;
-  TFFormular *editor = GibTDIFensterTyp(path, QStringLiteral("%E%"));
-  TTextDocument *document = editor ? editor->TextDocument() : nullptr;
-  // A document still loading, or one its editor never writes (read-only), leaves the side on the
-  // file itself.
-  if (!document || document->Loading() || document->ReadOnly)
+  bool made = false;
+  TTextDocuments::THold document = DocumentHost()->TextDocuments().Hold(path, &made);
+  if (made) {
+    // The first view of the file reads it, with its tabs as they are, as a comparison shows
+    // them; a source editor opened later reads it again as the editor does.
+    try {
+      bytes = SourceFile::ReadFileBytes(path);
+      document->Load(path, bytes, 0);
+    } catch (const Exception &e) {
+      LogExceptionSilent(e, QStringLiteral("TSynEditExDiff.Load: ") + path);
+      return nullptr;
+    }
+  }
+  // A document still loading, or one never written (read-only), leaves the side on the file
+  // itself.
+  if (document->Loading() || document->ReadOnly)
     return nullptr;
   return document;
 }
 
-void TSynEditExDiff::Bind(TTextDocument *document, bool sideLeads) {
+void TSynEditExDiff::Bind(TTextDocuments::THold held, TLead lead) {
   Unbind();
+  hold_ = std::move(held);
+  TTextDocument *document = hold_.get();
   document_ = document;
   Encoding = document->Encoding;
   LineBreak = document->LineBreak;
   ByteOrderMark = document->ByteOrderMark;
   documentLinks_ << connect(document, &TTextDocument::LinesChanged, this, &TSynEditExDiff::DocumentLinesChanged);
   documentLinks_ << connect(document, &TTextDocument::ModifiedChanged, this, [this] { FollowModifiedMark(); });
-  documentLinks_ << connect(document, &QObject::destroyed, this, [this] {
-    // The editor is closed: the side holds the file alone again, its rows as the document left
-    // them, modified as it was.
-    documentLinks_.clear();
-    document_.clear();
-  });
-  if (sideLeads)
+  if (lead == TLead::Side)
     SyncToDocument();
-  else
+  else if (lead == TLead::Document)
     SyncFromDocument();
   FollowModifiedMark();
 }
@@ -87,6 +100,8 @@ void TSynEditExDiff::Unbind() {
   document_.clear();
   stale_ = false;
   pending_ = TPendingChange();
+  // The last view to let the document go ends it.
+  hold_.reset();
 }
 
 void TSynEditExDiff::DocumentTookFile(TTextDocument *document) {
@@ -104,26 +119,30 @@ void TSynEditExDiff::DocumentTookFile(TTextDocument *document) {
     }
     return;
   }
-  if (document_ || Pathname.isEmpty() || document->Pathname != Pathname)
+  if (Pathname.isEmpty() || DocumentPath(document->Pathname) != DocumentPath(Pathname))
     return;
-  // The window that loads the document is done with it once the events in the queue are.
+  // Another document took the side's file (a file read in the background, a document saved
+  // under its name): the side becomes a view of that one, with its own unsaved edits. The
+  // window that loads it is done with it once the events in the queue are.
   QPointer<TTextDocument> taken(document);
   QTimer::singleShot(0, this, [this, taken] {
-    if (taken && !document_ && OpenDocumentOf(Pathname) == taken.data())
-      Bind(taken.data(), Modified());
+    if (!taken || taken.data() == document_.data() || taken->Loading() || taken->ReadOnly ||
+        DocumentHost()->TextDocuments().Find(Pathname) != taken.data())
+      return;
+    Bind(DocumentHost()->TextDocuments().Hold(Pathname), Modified() ? TLead::Side : TLead::Document);
   });
 }
 
 bool TSynEditExDiff::SaveDocument(bool MitBackup) {
-  if (!document_)
+  auto *window = document_ ? qobject_cast<TFFormular *>(document_->Window) : nullptr;
+  if (!window)
     return false;
-  if (auto *window = qobject_cast<TFFormular *>(document_->Window))
-    DocumentHost()->DoSave(window, MitBackup);
-  else
-    document_->Save(MitBackup, this);
+  DocumentHost()->DoSave(window, MitBackup);
   FollowModifiedMark();
   return document_ && !document_->Modified();
 }
+
+bool TSynEditExDiff::DocumentInEditor() const { return document_ && document_->Window; }
 
 void TSynEditExDiff::CatchUp() {
   if (document_ && stale_) {

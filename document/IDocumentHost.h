@@ -11,6 +11,7 @@
 class QMdiArea;
 class QWidget;
 class TFFormular;
+class TTextDocuments;
 
 class IDocumentHost {
 public:
@@ -48,6 +49,8 @@ public:
   virtual bool OpensBehind() const { return false; }
   // The main window's active tool window (7 messages, 16 structure ...), -1 for none.
   virtual int ActiveTool() const = 0;
+  // The text documents of the open files, one per file, which the views of a file share.
+  virtual TTextDocuments &TextDocuments() = 0;
 
   // --- the window itself ---
   virtual QWidget *MainWindow() = 0;

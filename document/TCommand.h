@@ -16,9 +16,9 @@ public:
   friend constexpr bool operator<(TCommand a, TCommand b) { return a.name_ < b.name_; }
 
   // The Edit menu; Undo and Redo carry their tool buttons along.
-  static const TCommand Undo, Redo, Cut, Copy, CopyNormal, Paste;
+  static const TCommand Undo, Redo, Cut, Copy, CopyNormal, Paste, Search, SearchAgain, Replace;
   // File and tools
-  static const TCommand SaveAs, Font;
+  static const TCommand SaveAs, Export, Font;
 
 private:
   std::string_view name_;
@@ -30,5 +30,9 @@ inline constexpr TCommand TCommand::Cut{"Cut"};
 inline constexpr TCommand TCommand::Copy{"Copy"};
 inline constexpr TCommand TCommand::CopyNormal{"CopyNormal"};
 inline constexpr TCommand TCommand::Paste{"Paste"};
+inline constexpr TCommand TCommand::Search{"Search"};
+inline constexpr TCommand TCommand::SearchAgain{"SearchAgain"};
+inline constexpr TCommand TCommand::Replace{"Replace"};
 inline constexpr TCommand TCommand::SaveAs{"SaveAs"};
+inline constexpr TCommand TCommand::Export{"Export"};
 inline constexpr TCommand TCommand::Font{"Font"};

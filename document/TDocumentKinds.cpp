@@ -1,5 +1,6 @@
 #include "document/TDocumentKinds.h"
 
+#include "document/TFFormular.h"
 #include "util/Paths.h"
 
 namespace {
@@ -85,6 +86,62 @@ bool TDocumentKinds::RunCommand(TCommand Id, TFFormular *From) const {
   const auto run = c->Run;
   run(From);
   return true;
+}
+
+const TDocumentKind *TDocumentKinds::KindOf(const TFFormular &View) const { return ByTag(View.FormTag); }
+
+TDocumentKind::TFileType TDocumentKinds::SaveAsType(const TFFormular &View) const {
+  const TDocumentKind *k = KindOf(View);
+  return k && k->SaveAsType ? k->SaveAsType() : TDocumentKind::TFileType();
+}
+
+std::optional<QStringList> TDocumentKinds::StructureSourceFiles(TFFormular &View) const {
+  const TDocumentKind *k = KindOf(View);
+  if (k && k->StructureSourceFiles)
+    return k->StructureSourceFiles(View);
+  return std::nullopt;
+}
+
+void TDocumentKinds::GotoStructureLine(TFFormular &View, int Line) const {
+  if (const TDocumentKind *k = KindOf(View); k && k->GotoStructureLine)
+    k->GotoStructureLine(View, Line);
+}
+
+bool TDocumentKinds::MayWriteFileUnasked(TFFormular &View) const {
+  const TDocumentKind *k = KindOf(View);
+  return !k || !k->MayWriteFileUnasked || k->MayWriteFileUnasked(View);
+}
+
+void TDocumentKinds::FileSavedByOtherView(TFFormular &View) const {
+  if (const TDocumentKind *k = KindOf(View); k && k->FileSavedByOtherView)
+    k->FileSavedByOtherView(View);
+}
+
+bool TDocumentKinds::TakeChosenFile(TFFormular &View, const QString &Pathname) const {
+  const TDocumentKind *k = KindOf(View);
+  return k && k->TakeChosenFile && k->TakeChosenFile(View, Pathname);
+}
+
+const TViewCommand *TDocumentKinds::ViewCommand(const TFFormular &View, TCommand Id) const {
+  if (const TDocumentKind *k = KindOf(View))
+    for (const TViewCommand &c : k->ViewCommands)
+      if (c.Id == Id)
+        return &c;
+  return nullptr;
+}
+
+bool TDocumentKinds::RunViewCommand(TFFormular &View, TCommand Id) const {
+  const TViewCommand *c = ViewCommand(View, Id);
+  if (!c || !c->Run)
+    return false;
+  const auto run = c->Run;
+  run(View);
+  return true;
+}
+
+bool TDocumentKinds::ViewCommandEnabled(TFFormular &View, TCommand Id) const {
+  const TViewCommand *c = ViewCommand(View, Id);
+  return c && (!c->Enabled || c->Enabled(View));
 }
 
 TDocumentKinds &DocumentKinds() {

@@ -6,11 +6,13 @@
 #include "document/TCommand.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
+class StringList;
 class TFFormular;
 enum class TImage; // util/widgets/TDMImages.h
 
@@ -63,6 +65,33 @@ struct TKindCommand {
   bool EnabledByDocument = false;
 };
 
+// A command of the main window's own menus that the document in front answers as its kind says
+// (the Edit menu's undo, clipboard and search items): the main window's item runs the command of
+// the front document's kind on that document, and does nothing where its kind registers none.
+struct TViewCommand {
+  TCommand Id;
+  std::function<void(TFFormular &View)> Run;
+  // Whether the item is enabled while the document is in front, asked as the main window's
+  // menus follow it; none: always. The undo, redo and clipboard items are the exception: the
+  // document in front sets them itself (UpdateState), as its history and selection change.
+  std::function<bool(TFFormular &View)> Enabled = nullptr;
+};
+
+// The view command that runs View's member Run on the kind's own windows.
+template <class View>
+TViewCommand ViewCommandOf(TCommand Id, void (View::*Run)(), std::function<bool(View &)> Enabled = nullptr) {
+  TViewCommand c{Id, [Run](TFFormular &f) {
+                   if (View *v = qobject_cast<View *>(&f))
+                     (v->*Run)();
+                 }};
+  if (Enabled)
+    c.Enabled = [Enabled](TFFormular &f) {
+      View *v = qobject_cast<View *>(&f);
+      return v && Enabled(*v);
+    };
+  return c;
+}
+
 // A menu a kind adds to the main window's menu bar, after the Edit menu: its object name and
 // German text.
 struct TKindMenu {
@@ -89,6 +118,42 @@ struct TDocumentKind {
   // The commands it puts into the main window's menus, and the menus it adds.
   QList<TKindCommand> Commands = {};
   QList<TKindMenu> Menus = {};
+  // The main window's commands its documents answer while in front.
+  QList<TViewCommand> ViewCommands = {};
+  // The main window's Save writes its documents (a folder is none), its Save As offers them
+  // under another name (a comparison and a folder are not).
+  bool Saves = true;
+  bool SavesAs = true;
+
+  // --- what the main window and the other kinds ask of a document where only some kinds
+  // answer; none gives the answer of a kind that has nothing of it ---
+  // The file type the main window's Save As offers ("UML (*.uml)|*.uml|", put before "All")
+  // and the extension a name typed without one takes. A text document (TextDocument) is
+  // offered every text type and its encodings instead; none: the user cannot save the
+  // document under another name.
+  struct TFileType {
+    QString Filter;
+    QString Extension;
+  };
+  std::function<TFileType()> SaveAsType = nullptr;
+  // The source files whose classes the document's outline in the structure window shows (a
+  // class diagram's, maybe none); none: the outline is of the document's own text.
+  std::function<QStringList(TFFormular &View)> StructureSourceFiles = nullptr;
+  // A click on an outline item of the document's own text: Line (1-based) comes into view with
+  // the caret; none shows no lines.
+  std::function<void(TFFormular &View, int Line)> GotoStructureLine = nullptr;
+  // Adds the names of the classes the document knows to Names, for the class editor's lists.
+  std::function<void(TFFormular &View, StringList &Names)> CollectClasses = nullptr;
+  // Whether a save may write the document's file without asking first: the document read or
+  // wrote that file itself, or there is none; none: always. A new document's name may have
+  // been taken on disk meanwhile.
+  std::function<bool(TFFormular &View)> MayWriteFileUnasked = nullptr;
+  // Another view of the same path (its text in the source editor) has just written the file:
+  // a document that shows what the file says reads it again; none keeps what it shows.
+  std::function<void(TFFormular &View)> FileSavedByOtherView = nullptr;
+  // A file the user chose in the main window's Open while the document is in front: true when
+  // the document shows it itself (a comparison, in its side); none leaves it to the main window.
+  std::function<bool(TFFormular &View, const QString &Pathname)> TakeChosenFile = nullptr;
 };
 
 class TDocumentKinds {
@@ -115,6 +180,22 @@ public:
   const TKindCommand *Command(TCommand Id) const;
   // Runs the command of the kind that fills it; false when none does.
   bool RunCommand(TCommand Id, TFFormular *From = nullptr) const;
+  // The command the kind of View answers for the main window's item, none when it answers none.
+  const TViewCommand *ViewCommand(const TFFormular &View, TCommand Id) const;
+  // Runs it on View; false when View's kind answers none.
+  bool RunViewCommand(TFFormular &View, TCommand Id) const;
+  // Whether the item is enabled with View in front: its kind answers the command, and the
+  // command's enabling holds.
+  bool ViewCommandEnabled(TFFormular &View, TCommand Id) const;
+  // The kind of View, none when its tag has no kind.
+  const TDocumentKind *KindOf(const TFFormular &View) const;
+  // What View's kind answers (see TDocumentKind), or what a kind without the answer gives.
+  TDocumentKind::TFileType SaveAsType(const TFFormular &View) const;
+  std::optional<QStringList> StructureSourceFiles(TFFormular &View) const;
+  void GotoStructureLine(TFFormular &View, int Line) const;
+  bool MayWriteFileUnasked(TFFormular &View) const;
+  void FileSavedByOtherView(TFFormular &View) const;
+  bool TakeChosenFile(TFFormular &View, const QString &Pathname) const;
 
 private:
   QList<TDocumentKind> kinds_;

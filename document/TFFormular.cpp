@@ -226,14 +226,6 @@ void TFFormular::SetFont(const QFont &aFont) { setFont(aFont); }
 QFont TFFormular::GetFont() { return font(); }
 void TFFormular::SetFontSize(int) {}
 void TFFormular::SetOptions() {}
-void TFFormular::Search() {}
-void TFFormular::SearchAgain() {}
-void TFFormular::Replace() {}
-void TFFormular::CutToClipboard() {}
-void TFFormular::CopyToClipboard() {}
-void TFFormular::PasteFromClipboard() {}
-void TFFormular::Undo() {}
-void TFFormular::Redo() {}
 void TFFormular::GotoLine(int) {}
 QString TFFormular::GetSaveAsName() { return QString(); }
 QString TFFormular::getFormType() { return QString(); }
@@ -317,7 +309,10 @@ void TFFormular::UpdateState() {
 }
 
 void TFFormular::SetLanguage() {}
-void TFFormular::CollectClasses(StringList *) {}
+void TFFormular::CollectClasses(StringList *SL) {
+  if (const TDocumentKind *k = DocumentKinds().KindOf(*this); SL && k && k->CollectClasses)
+    k->CollectClasses(*this, *SL);
+}
 
 void TFFormular::SetShownDocument(TDocument *doc) {
   if (doc != shown_ && doc->Pathname.isEmpty())
@@ -339,16 +334,7 @@ void TFFormular::SetModified(bool aModified) { shown_->SetModified(aModified); }
 
 bool TFFormular::GetModified() const { return shown_->Modified(); }
 void TFFormular::ChangeStyle() {}
-bool TFFormular::MayWriteFileUnasked() { return true; }
-void TFFormular::FileSavedByOtherView() {}
 void TFFormular::FocusText() {}
-std::optional<QStringList> TFFormular::StructureSourceFiles() { return std::nullopt; }
-void TFFormular::GotoStructureLine(int) {}
-TFFormular::TFileType TFFormular::SaveAsType() { return {}; }
-bool TFFormular::CanExport() { return false; }
-void TFFormular::Export() {}
-void TFFormular::ReplaceText(const QString &) {}
-bool TFFormular::TakeChosenFile(const QString &) { return false; }
 
 QString &TFFormular::LNGFileChangedOnDisk = TWatchedFile::LNGFileChangedOnDisk;
 QString &TFFormular::LNGFileDeletedOnDisk = TWatchedFile::LNGFileDeletedOnDisk;

@@ -10,7 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-#include <optional>
 
 class QMdiSubWindow;
 class StringList;
@@ -119,28 +118,21 @@ public:
   virtual QFont GetFont();
   virtual void SetFontSize(int Delta);
   virtual void SetOptions();
-  virtual void Search();
-  virtual void SearchAgain();
-  virtual void Replace();
-  virtual void CutToClipboard();
-  virtual void CopyToClipboard();
-  virtual void PasteFromClipboard();
-  virtual void Undo();
-  virtual void Redo();
   virtual void GotoLine(int i);
   virtual QString GetSaveAsName();
   virtual QString getFormType(); // "%E%", "%U%", "%D%", "%X%", "%S%", "%Q%"
   virtual QString getState();    // "W" Left ")" Top ")" Width ")" Height ")" state ")"
   // Shows the document, joining menu and tab bar when it was not visible, and enters it.
-  virtual void OpenWindow();
+  void OpenWindow();
   // Makes the document the active one.
   virtual void Enter();
   // Disables the main window's undo, redo and special copy commands.
   virtual void UpdateState();
   virtual void SetLanguage();
-  virtual void CollectClasses(StringList *SL);
+  // Adds the names of the classes the document knows to SL, as its kind says.
+  void CollectClasses(StringList *SL);
   virtual void SetModified(bool aModified);
-  virtual bool GetModified() const;
+  bool GetModified() const;
   virtual void ChangeStyle();
   // The text document the window is a view of, with its text, encoding and line break as they
   // stand, shown or not; none for the kinds without text.
@@ -150,41 +142,10 @@ public:
   TDocument *ShownDocument() const { return shown_; }
 
   // --- what the main window asks of every document instead of knowing its kind ---
-  // Whether a save may write Pathname without asking first: the document read or wrote that
-  // file itself, or there is none. A new document's name may have been taken on disk meanwhile.
-  // The base: always.
-  virtual bool MayWriteFileUnasked();
-  // Another document of the same path (its text in the source editor) has just written the
-  // file: a document that shows what the file says reads it again. The base keeps what it shows.
-  virtual void FileSavedByOtherView();
   // Puts the keyboard into the document's text; the base has none.
   virtual void FocusText();
-  // The source files whose classes the document's outline in the structure window shows (a
-  // class diagram's, maybe none); nothing when the outline is of the document's own text.
-  virtual std::optional<QStringList> StructureSourceFiles();
-  // A click on an outline item of the document's own text: Line (1-based) comes into view with
-  // the caret. The base shows no lines.
-  virtual void GotoStructureLine(int Line);
-  // The file type the main window's Save As offers for the document ("UML (*.uml)|*.uml|", put
-  // before "All") and the extension a name typed without one takes; no Filter where the user
-  // cannot save the document under another name. A text document (TextDocument) is offered
-  // every text type and its encodings instead.
-  struct TFileType {
-    QString Filter;
-    QString Extension;
-  };
-  virtual TFileType SaveAsType();
-  // The main window's Export: whether the document writes what it shows into a file of another
-  // type, and the export with its dialog. The base exports nothing.
-  virtual bool CanExport();
-  virtual void Export();
-  // Puts Text in place of the document's whole text (TextDocument), as an edit the user may
-  // undo; the base has no text to replace.
-  virtual void ReplaceText(const QString &Text);
-  // A file the user chose in the main window's Open while the document is in front: a document
-  // that shows chosen files itself (a comparison, in its side) takes it and answers true; the
-  // base leaves it to the main window to open.
-  virtual bool TakeChosenFile(const QString &Pathname);
+  // What only some kinds answer (the file type of Save As, the outline's files, the export,
+  // a file chosen in Open, ...) their registration says (TDocumentKind, TViewCommand).
 
   // What the document knows of its file on disk.
   TWatchedFile &WatchedFile() const { return shown_->DiskFile; }

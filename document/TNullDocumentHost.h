@@ -3,6 +3,7 @@
 // headless): it lists nothing, opens nothing, shows nothing and answers every question as a
 // program without a main window would, so documents call their host without asking first.
 #include "document/IDocumentHost.h"
+#include "document/TTextDocuments.h"
 
 class TNullDocumentHost : public IDocumentHost {
 public:
@@ -18,6 +19,8 @@ public:
   TFFormular *OpenDocument(int, const QString &, const QString &) override { return nullptr; }
   bool IsClosing() const override { return false; }
   int ActiveTool() const override { return -1; }
+  // The views of a file share its document here as in the program.
+  TTextDocuments &TextDocuments() override { return texts_; }
 
   QWidget *MainWindow() override { return nullptr; }
   QMdiArea *DocumentPanel() override { return nullptr; }
@@ -38,4 +41,7 @@ public:
   void StatusMessage(const QString &, int) override {}
 
   void SearchText(QWidget *, TSearchStep) override {}
+
+private:
+  TTextDocuments texts_;
 };

@@ -206,13 +206,23 @@ void TTextDocument::Fill(const QByteArray &bytes, int tab, const SourceFile::Tex
 }
 
 void TTextDocument::Load(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText) {
-  const QByteArray bytes = SourceFile::ReadFileBytes(path);
-  const int tab = TabWidth();
+  LoadBytes(path, SourceFile::ReadFileBytes(path), TabWidth(), beforeText);
+}
+
+int TTextDocument::LoadedTabWidth() const { return loadedTabs_ < 0 ? TabWidth() : loadedTabs_; }
+
+void TTextDocument::Load(const QString &path, const QByteArray &bytes, int tabWidth) {
+  LoadBytes(path, bytes, tabWidth, {});
+}
+
+void TTextDocument::LoadBytes(const QString &path, const QByteArray &bytes, int tab,
+                              const std::function<void(const SourceFile::TextFacts &)> &beforeText) {
   // One pass over the bytes for what they hold, before anything changes.
   const SourceFile::TextFacts facts = SourceFile::DecodeInPieces(bytes, tab, {});
   if (beforeText)
     beforeText(facts);
   Fill(bytes, tab, facts);
+  loadedTabs_ = tab;
   Pathname = path;
   TakeFacts(facts, true);
   TextReplaced();
@@ -270,6 +280,7 @@ void TTextDocument::FinishLoad(const std::shared_ptr<TLoadJob> &job) {
   }
   if (LoadError.isEmpty()) {
     job->Loader->Finish();
+    loadedTabs_ = job->Tab;
     Pathname = job->Path;
     TakeFacts(job->Facts, true);
   }
@@ -285,7 +296,7 @@ bool TTextDocument::Reload() {
   try {
     const bool modified = Modified();
     const QByteArray bytes = SourceFile::ReadFileBytes(Pathname);
-    const int tab = TabWidth();
+    const int tab = LoadedTabWidth();
     Fill(bytes, tab, SourceFile::DecodeInPieces(bytes, tab, {}));
     // The encoding, the mark and the line break stay as they were; the text is the file's, so
     // no edit is left to save. Told from the mark before the text came: filling the store may

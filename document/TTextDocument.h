@@ -89,6 +89,12 @@ public:
   // leaves the document as it was.
   void Load(const QString &path, const std::function<void(const SourceFile::TextFacts &)> &beforeText);
   void Load(const QString &path) override { Load(path, {}); }
+  // The same from the file's bytes as read, its tabs expanded to tabWidth (0: kept as they are,
+  // as a comparison shows a file).
+  void Load(const QString &path, const QByteArray &bytes, int tabWidth);
+  // The tab width the text was read with (0: its tabs kept), the configured one for a text not
+  // read from a file; a reload reads with the same.
+  int LoadedTabWidth() const;
   // The same off the GUI thread; beforeText runs on this thread once the file is read, and
   // Loaded follows, with LoadError empty when the text is in (else the error, or what
   // beforeText raised, and the document as it was).
@@ -145,11 +151,14 @@ private:
   void TakeFacts(const SourceFile::TextFacts &facts, bool fresh);
   // The file's text into the store (kept as read, where the store can).
   void Fill(const QByteArray &bytes, int tab, const SourceFile::TextFacts &facts);
+  void LoadBytes(const QString &path, const QByteArray &bytes, int tab,
+                 const std::function<void(const SourceFile::TextFacts &)> &beforeText);
   void FinishLoad(const std::shared_ptr<TLoadJob> &job);
   TSaveResult WriteTo(const QString &path, bool withBackup, QObject *parent);
 
   std::unique_ptr<ITextStore> store_;
   std::unique_ptr<ITextBuffer> lines_;
   bool modified_ = false;
+  int loadedTabs_ = -1; // none read yet
   std::shared_ptr<TLoadJob> job_;
 };

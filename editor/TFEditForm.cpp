@@ -17,6 +17,7 @@
 #include "editor/TSynEditBuffer.h"
 #include "document/IStructureWindow.h"
 #include "document/TDocumentKinds.h"
+#include "document/TTextDocuments.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "parsers/TDelphiParser.h"
 #include "parsers/TFileProvider.h"
@@ -124,7 +125,7 @@ void InstallStyleHooks() {
 
 // ---------------------------------------------------------------- creation
 
-TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make_unique<TTextDocument>()) {
+TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner) {
   InstallStyleHooks();
   InstallEditorTexts();
   // The unit's texts are there before the first view is made: opening a file reports with
@@ -135,20 +136,10 @@ TFEditForm::TFEditForm(QWidget *AOwner) : TFFormular(AOwner), Document(std::make
   FormTag = TagEditor;
   Model = new TObjectModel();
   SetLineModel(Model);
-  Document->Window = this;
-  SetShownDocument(Document.get());
-  SetTextBuffer(&Document->Lines());
+  // A document of its own until the file it opens turns out to be open in another view.
+  ShowTextDocument(DocumentHost()->TextDocuments().Make());
   FNeedsParsing = false;
   CheckAgeEnabled = Settings().CheckAge;
-  // The status bar and the control's line break follow the document's, whoever set them.
-  connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
-    UpdateEolMode();
-    EditorStatusChange(0);
-  });
-  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
-    if (Editor)
-      EditorStatusChange(scModified);
-  });
   if (DocumentHost()->OpensBehind()) {
     DeferView();
     return;
@@ -198,10 +189,54 @@ void TFEditForm::SetUp() {
   ChangeStyle();
 }
 
+void TFEditForm::ShowTextDocument(std::shared_ptr<TTextDocument> document) {
+  if (Document)
+    LeaveDocument();
+  Document = std::move(document);
+  Document->Window = this;
+  SetShownDocument(Document.get());
+  SetTextBuffer(&Document->Lines());
+  // The status bar and the control's line break follow the document's, whoever set them.
+  connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
+    UpdateEolMode();
+    EditorStatusChange(0);
+  });
+  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
+    if (Editor)
+      EditorStatusChange(scModified);
+  });
+  if (Editor)
+    Document->SetStore(std::make_unique<TControlText>(Editor));
+}
+
+void TFEditForm::LeaveDocument() {
+  disconnect(Document.get(), nullptr, this, nullptr);
+  if (Document->Window == this)
+    Document->Window = nullptr;
+  // The control kept the text: it goes back into memory for the views that stay.
+  if (Editor && DocumentShared())
+    Document->SetStore(nullptr);
+}
+
+bool TFEditForm::DocumentShared() const {
+  return Document && DocumentHost()->TextDocuments().Views(Document.get()) > 1;
+}
+
+bool TFEditForm::ShareOpenDocument(const QString &FileName) {
+  TTextDocuments &texts = DocumentHost()->TextDocuments();
+  const TTextDocument *open = texts.Find(FileName);
+  // A document another window shows, or one still being read, stays that window's.
+  if (!open || open == Document.get() || open->Window || open->Loading())
+    return false;
+  ShowTextDocument(texts.Hold(FileName));
+  return true;
+}
+
 TFEditForm::~TFEditForm() {
   // The background parse writes into the model: it ends before the model goes.
   StopParseThread(true);
   FinishPascalParse(true);
+  LeaveDocument();
   FreeAndNilObj(Parser);
   SetLineModel(nullptr);
   FreeAndNilObj(Model);
@@ -692,7 +727,9 @@ void TFEditForm::setState(QString &s) {
 void TFEditForm::FormCloseQuery(bool &CanClose) {
   if (isPascal() && StructureWindow())
     StructureWindow()->Clear();
-  if (!AlreadySavedAs && GetModified()) {
+  // While another view (a comparison) keeps the document, its edits stay there, unsaved: the
+  // last view to close saves them.
+  if (!AlreadySavedAs && GetModified() && !DocumentShared()) {
     const bool written = DocumentHost()->DoSave(this, true);
     // The file could not be written and the error box said so: the document stays open with its
     // changes, which can still be saved elsewhere; a failed write never drops them.

@@ -43,8 +43,9 @@ public:
   explicit TFEditForm(QWidget *AOwner = nullptr);
   ~TFEditForm() override;
 
-  // The document the window shows; it lives as long as the window.
-  std::unique_ptr<TTextDocument> Document;
+  // The document the window shows, the one of its file that the other views of the file (a
+  // comparison) share; it lives while a view holds it (IDocumentHost::TextDocuments).
+  std::shared_ptr<TTextDocument> Document;
   // The editor control; none while the view of a window opened behind others is still to be
   // made (see ViewDeferred).
   TSynEditEx *Editor = nullptr;
@@ -125,7 +126,7 @@ public:
   bool SourceContainsClass(const QString &aClassname);
   // A click in the structure window: line (1-based) becomes the top line with the caret in
   // column 1, measured in unwrapped lines; nothing for a line below 1.
-  void GotoStructureLine(int Line) override;
+  void GotoStructureLine(int Line);
   QString StatusText(int panel);
 
   // --- loading and saving ---
@@ -203,33 +204,33 @@ public:
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
   void SetOptions() override;
-  void Search() override;
-  void SearchAgain() override;
-  void Replace() override;
-  void CutToClipboard() override;
-  void CopyToClipboard() override;
-  void PasteFromClipboard() override;
-  void Undo() override;
-  void Redo() override;
+  void Search();
+  void SearchAgain();
+  void Replace();
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void Undo();
+  void Redo();
   void GotoLine(int i) override;
   QString GetSaveAsName() override;
   QString getFormType() override { return QStringLiteral("%E%"); }
   void Enter() override;
   void UpdateState() override;
   void SetLanguage() override;
-  void CollectClasses(StringList *SL) override;
+  void CollectClasses(StringList *SL);
   QString getAllPathnames();
   void ChangeStyle() override;
-  void ReplaceText(const QString &Text) override;
+  void ReplaceText(const QString &Text);
   QString GetText();
   QByteArray GetTextStream();
   QString GetEncoding() { return Document->Encoding; }
   TTextDocument *TextDocument() override { return Document.get(); }
-  bool MayWriteFileUnasked() override;
+  bool MayWriteFileUnasked();
   void FocusText() override;
-  bool CanExport() override;
+  bool CanExport();
   // To RTF or HTML, with the main window's export dialog.
-  void Export() override;
+  void Export();
 
   // Controls, named as the language file addresses them.
   QToolBar *EditformToolbar = nullptr;
@@ -291,6 +292,16 @@ protected:
 private:
   // The window's controls and their settings; the document's text moves into the control.
   void SetUp();
+  // The window shows document instead of the one it showed, which keeps its text for the other
+  // views that hold it (none: it goes).
+  void ShowTextDocument(std::shared_ptr<TTextDocument> document);
+  // The document of the file when another view (a comparison) holds it open and no other
+  // window shows it: the window shows that one. False when there is none to share.
+  bool ShareOpenDocument(const QString &FileName);
+  // The view lets its document go: the text goes back into memory when other views keep it.
+  void LeaveDocument();
+  // Other views (a comparison) hold the window's document too.
+  bool DocumentShared() const;
   // The loaded document in the view: what its file asks of the view (plain text for very long
   // lines, word wrap, read-only), its name and tab, the window state.
   void ShowDocument(const QString &Zustand);

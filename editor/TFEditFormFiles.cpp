@@ -11,6 +11,7 @@
 #include "config/store/Settings.h"
 #include "document/IDocumentHost.h"
 #include "document/TDocumentKinds.h"
+#include "document/TTextDocuments.h"
 #include "editor/TFObjectGenerator.h"
 #include "parsers/TFileProvider.h"
 #include "parsers/TJavaScanner.h"
@@ -71,17 +72,25 @@ void TFEditForm::TakeFileFacts(const QString &FileName, const SourceFile::TextFa
 
 void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
   openFailed_ = false;
+  bool shared = false;
   try {
     FileExtension = SourceFile::ExtractFileExt(FileName).toLower();
+    // A comparison of the file holds its document: the window shows that one. Its unsaved edits
+    // stay as they are; without any the file is read again as the editor reads it.
+    shared = ShareOpenDocument(FileName);
+    const bool edited = shared && Document->Modified();
     const QFileInfo file(FileName);
-    if (file.isFile() && file.size() > BackgroundLoadSize && file.size() <= SourceFile::MaxFileSize) {
+    if (!edited && file.isFile() && file.size() > BackgroundLoadSize && file.size() <= SourceFile::MaxFileSize) {
       // Read off the GUI thread into the view's control: also a window opened behind the others
       // gets its view now, so that no big file is read while the program waits.
       MakeDeferredView();
       OpenInBackground(FileName, Zustand);
       return;
     }
-    Document->Load(FileName, [&](const SourceFile::TextFacts &facts) { TakeFileFacts(FileName, facts); });
+    if (edited)
+      TakeFileFacts(FileName, Document->Facts);
+    else
+      Document->Load(FileName, [&](const SourceFile::TextFacts &facts) { TakeFileFacts(FileName, facts); });
     const SourceFile::TextFacts &facts = Document->Facts;
     Pathname = FileName;
     if (ViewDeferred()) {
@@ -104,6 +113,11 @@ void TFEditForm::Open(const QString &FileName, const QString &Zustand) {
     }
     ShowDocument(Zustand);
   } catch (const Exception &e) {
+    if (shared) {
+      // The document stays the comparison's, as it was; the window holds none.
+      ShowTextDocument(DocumentHost()->TextDocuments().Make());
+      Pathname = QString();
+    }
     openFailed_ = Pathname.isEmpty();
     LogExceptionSilent(e, QStringLiteral("TFEditForm.Open: ") + FileName);
     MessageDlg(e.Message, TMsgDlgType::mtError, mbOK, TMsgDlgBtn(0), this);
@@ -415,6 +429,32 @@ void RegisterEditorKind() {
       copy(EditorCommand::CopyHTML, "HTML", "MICopyHTML", QStringLiteral("&HTML")),
       copy(EditorCommand::CopyHTMLAsText, "HTMLAsText", "MICopyHTMLAsText", QStringLiteral("HTML als &Text")),
       copy(EditorCommand::CopyNumbered, "Numbered", "MICopyNumbered", QStringLiteral("Nu&mmeriert")),
+  };
+  // The Edit menu's commands on the editor in front; its search items while it shows its text.
+  const auto shown = [](TFEditForm &e) { return e.Editor != nullptr; };
+  kind.ViewCommands = {
+      ViewCommandOf(TCommand::Undo, &TFEditForm::Undo),
+      ViewCommandOf(TCommand::Redo, &TFEditForm::Redo),
+      ViewCommandOf(TCommand::Cut, &TFEditForm::CutToClipboard),
+      ViewCommandOf(TCommand::CopyNormal, &TFEditForm::CopyToClipboard),
+      ViewCommandOf(TCommand::Paste, &TFEditForm::PasteFromClipboard),
+      ViewCommandOf<TFEditForm>(TCommand::Search, &TFEditForm::Search, shown),
+      ViewCommandOf<TFEditForm>(TCommand::SearchAgain, &TFEditForm::SearchAgain, shown),
+      ViewCommandOf<TFEditForm>(TCommand::Replace, &TFEditForm::Replace, shown),
+      ViewCommandOf<TFEditForm>(TCommand::Export, &TFEditForm::Export, [](TFEditForm &e) { return e.CanExport(); }),
+  };
+  kind.GotoStructureLine = [](TFFormular &f, int line) {
+    if (auto *e = qobject_cast<TFEditForm *>(&f))
+      e->GotoStructureLine(line);
+  };
+  // The Java classes of the text, for the class editor's lists.
+  kind.CollectClasses = [](TFFormular &f, StringList &names) {
+    if (auto *e = qobject_cast<TFEditForm *>(&f))
+      e->CollectClasses(&names);
+  };
+  kind.MayWriteFileUnasked = [](TFFormular &f) {
+    auto *e = qobject_cast<TFEditForm *>(&f);
+    return !e || e->MayWriteFileUnasked();
   };
   DocumentKinds().Register(kind);
 }

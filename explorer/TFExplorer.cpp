@@ -535,5 +535,14 @@ void RegisterExplorerKind() {
     e->OpenWindow();
     return e;
   };
+  // A folder is no file the main window saves.
+  kind.Saves = false;
+  kind.SavesAs = false;
+  // The clipboard works on the favourites' line.
+  kind.ViewCommands = {
+      ViewCommandOf(TCommand::Cut, &TFExplorer::CutToClipboard),
+      ViewCommandOf(TCommand::CopyNormal, &TFExplorer::CopyToClipboard),
+      ViewCommandOf(TCommand::Paste, &TFExplorer::PasteFromClipboard),
+  };
   DocumentKinds().Register(kind);
 }

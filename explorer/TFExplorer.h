@@ -38,9 +38,9 @@ public:
   QString getState() override;
   void setState(QString &s) override;
   void UpdateState() override;
-  void CutToClipboard() override;
-  void CopyToClipboard() override;
-  void PasteFromClipboard() override;
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
   void SetFontSize(int Delta) override;
   void SetLanguage() override;
 

@@ -81,6 +81,8 @@ TFSequenceForm::TFSequenceForm(QWidget *AOwner) : TFFormular(AOwner) {
   measure_ = CreateFontMeasure();
   diagram_ = std::make_unique<TSequenceDiagram>(*measure_);
   SetShownDocument(diagram_.get());
+  // A mark set or cleared on the document alone (its own load or save) reaches the canvas too.
+  connect(diagram_.get(), &TDocument::ModifiedChanged, this, [this] { ShowMark(); });
   recording_ = std::make_unique<TCallRecording>(*diagram_);
   Diagram = diagram_.get();
   Recording = recording_.get();
@@ -387,10 +389,6 @@ bool TFSequenceForm::ReloadFromDisk() {
 
 void TFSequenceForm::RefreshFromEditor() { Reread(false); }
 
-TFFormular::TFileType TFSequenceForm::SaveAsType() {
-  return {SequenceConfig::SequenceDiagramName() + QStringLiteral(" (*.jsd)|*.jsd|"), QStringLiteral(".jsd")};
-}
-
 void TFSequenceForm::MIPopupRefreshClick() { Reread(true); }
 
 void TFSequenceForm::MIPopupAsTextClick() {
@@ -634,12 +632,17 @@ void TFSequenceForm::SetLanguage() {
 
 void TFSequenceForm::SetModified(bool aModified) {
   TFFormular::SetModified(aModified);
+  ShowMark();
+}
+
+void TFSequenceForm::ShowMark() {
   if (!SequencePanel)
     return;
-  // The two flags follow each other without calling each other back.
+  // The canvas's flag follows the document's mark without calling the document back. Stale, it
+  // would swallow the next edit's report: the canvas tells only a change of its flag.
   auto handler = std::move(SequencePanel->OnModified);
   SequencePanel->OnModified = nullptr;
-  SequencePanel->SetIsModified(aModified);
+  SequencePanel->SetIsModified(Diagram->Modified());
   SequencePanel->OnModified = std::move(handler);
 }
 
@@ -712,6 +715,17 @@ void RegisterSequenceKind() {
     if (s)
       s->OpenWindow();
     return s != nullptr;
+  };
+  // A copy takes the diagram's picture.
+  kind.ViewCommands = {ViewCommandOf(TCommand::CopyNormal, &TFSequenceForm::CopyToClipboard)};
+  kind.SaveAsType = [] {
+    return TDocumentKind::TFileType{SequenceConfig::SequenceDiagramName() + QStringLiteral(" (*.jsd)|*.jsd|"),
+                                    QStringLiteral(".jsd")};
+  };
+  // Edited as text in the source editor, the diagram shows what was just written.
+  kind.FileSavedByOtherView = [](TFFormular &f) {
+    if (auto *s = qobject_cast<TFSequenceForm *>(&f))
+      s->FileSavedByOtherView();
   };
   DocumentKinds().Register(kind);
 }

@@ -78,16 +78,15 @@ public:
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void CopyToClipboard() override;
+  void CopyToClipboard();
   QString getFormType() override { return QStringLiteral("%Q%"); }
   void UpdateState() override;
   void SetLanguage() override;
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
-  void FileSavedByOtherView() override { RefreshFromEditor(); }
+  void FileSavedByOtherView() { RefreshFromEditor(); }
   // Save As proposes the diagram's own path.
   QString GetSaveAsName() override { return Pathname; }
-  TFileType SaveAsType() override;
 
   // ---- commands ----
   void TBLifeLineClick();
@@ -127,6 +126,8 @@ private:
   // True when the file was read; a refused file leaves the diagram and says why.
   bool Reread(bool save);
   bool SaveDiagram(bool MitBackup);
+  // The canvas's modified flag as the document's mark stands.
+  void ShowMark();
   void AfterRecording();
 
   std::unique_ptr<sequence::ITextMeasure> measure_;

@@ -54,9 +54,10 @@ void InstallConfigurationHost() {
   };
   h.ReplaceDocumentText = [](const QString &path, const QString &text) {
     TFFormular *f = FJava ? FJava->GibTDIFenster(path) : nullptr;
-    if (!f || !f->TextDocument())
+    auto *e = qobject_cast<TFEditForm *>(f);
+    if (!e)
       return false;
-    f->ReplaceText(text);
+    e->ReplaceText(text);
     // The file on disk is the report the configuration has just written, no change of another
     // program's: the save writes over it without a question.
     f->NoteDiskAge();

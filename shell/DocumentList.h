@@ -3,6 +3,8 @@
 // its bookkeeping of that list: a tab of the tab bar and an entry of the window menu per document
 // in the tabs, numbered by place, and the arrangement of the documents in the panel. It needs no
 // menus of its own: the window menu, the tab bar and the panel are given.
+#include "document/TTextDocuments.h"
+
 #include <QColor>
 #include <QList>
 #include <QRect>
@@ -22,6 +24,8 @@ public:
   TDocumentList(TTabBar *Tabs, QMenu *WindowMenu, QMdiArea *Panel, QObject *Owner);
 
   QList<TFFormular *> TDIFormsList; // in order of creation; not owned
+  // The text documents of the open files, which the documents' views share.
+  TTextDocuments Texts;
   TFFormular *ActiveTDIChild = nullptr;
   TFEditForm *EditorForm = nullptr;
   // The run-wide document counter; the next document gets DocumentCounter + 1.

@@ -4,6 +4,7 @@
 
 #include "shell/TFJava.h"
 
+#include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 #include "document/TTextDocument.h"
 #include "editor/TFEditForm.h"
@@ -39,7 +40,7 @@ bool MayOverwrite(const QString &path) {
 
 // A document writes over an existing file only when it loaded or saved that file itself, or
 // when the user agrees.
-bool MayWriteOwnFile(TFFormular *f) { return f->MayWriteFileUnasked() || MayOverwrite(f->Pathname); }
+bool MayWriteOwnFile(TFFormular *f) { return DocumentKinds().MayWriteFileUnasked(*f) || MayOverwrite(f->Pathname); }
 
 } // namespace
 
@@ -131,7 +132,7 @@ bool TDocumentSaving::SaveAsOfKind(TFFormular *Formular) {
     EditorSaveAs(Formular, false);
     return true;
   }
-  const TFFormular::TFileType type = Formular->SaveAsType();
+  const TDocumentKind::TFileType type = DocumentKinds().SaveAsType(*Formular);
   if (type.Filter.isEmpty())
     return false;
   DiagramSaveAs(Formular, type);
@@ -271,7 +272,7 @@ void TDocumentSaving::EditorSaveAs(TFFormular *Formular, bool Hidden) {
   }
 }
 
-void TDocumentSaving::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type) {
+void TDocumentSaving::DiagramSaveAs(TFFormular *Form, const TDocumentKind::TFileType &Type) {
   if (!Form)
     return;
   TExtSaveDialog dlg(&J);
@@ -317,5 +318,5 @@ void TDocumentSaving::DiagramSaveAs(TFFormular *Form, const TFFormular::TFileTyp
 void TDocumentSaving::MIExportClick() {
   MenuUpdateLock menus(&J);
   if (TFFormular *f = J.getActiveForm())
-    f->Export();
+    DocumentKinds().RunViewCommand(*f, TCommand::Export);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's new documents with their default names, saving one or all documents, the
 // Save As dialogs of the savable kinds with their checks, and the export.
+#include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 
 #include <QList>
@@ -43,7 +44,7 @@ public:
 
 private:
   TFJava &J;
-  void DiagramSaveAs(TFFormular *Form, const TFFormular::TFileType &Type);
+  void DiagramSaveAs(TFFormular *Form, const TDocumentKind::TFileType &Type);
   bool writeFailed_ = false; // the last Save As chose a name but could not write it
   bool cancelled_ = false;   // the last Save As dialog was cancelled
 };

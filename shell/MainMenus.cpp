@@ -70,14 +70,10 @@ void TMainMenus::Create() {
 
 void TMainMenus::MapCommands() {
   commands_ = {
-      {TCommand::Undo, MIUndo, TBUndo},
-      {TCommand::Redo, MIRedo, TBRedo},
-      {TCommand::Cut, MICut},
-      {TCommand::Copy, MICopy},
-      {TCommand::CopyNormal, MICopyNormal},
-      {TCommand::Paste, MIPaste},
-      {TCommand::SaveAs, MISaveAs},
-      {TCommand::Font, MIFont},
+      {TCommand::Undo, MIUndo, TBUndo}, {TCommand::Redo, MIRedo, TBRedo},       {TCommand::Cut, MICut},
+      {TCommand::Copy, MICopy},         {TCommand::CopyNormal, MICopyNormal},   {TCommand::Paste, MIPaste},
+      {TCommand::Search, MISearch},     {TCommand::SearchAgain, MISearchAgain}, {TCommand::Replace, MIReplace},
+      {TCommand::SaveAs, MISaveAs},     {TCommand::Export, MIExport},           {TCommand::Font, MIFont},
   };
   for (const TKindItems &k : kindItems_)
     commands_.append({k.Id, k.Item, k.Button});
@@ -230,20 +226,26 @@ void TMainMenus::CreateMenus() {
     if (!J.close())
       J.EnableUpdateMenuItems();
   });
-  const auto toActive = [this](void (TFFormular::*op)()) {
-    return [this, op] {
+  // The Edit menu's commands: the document in front answers them as its kind says.
+  const auto toActive = [this](TCommand c) {
+    return [this, c] {
       if (TFFormular *f = J.getActiveForm())
-        (f->*op)();
+        DocumentKinds().RunViewCommand(*f, c);
     };
   };
-  QObject::connect(MIUndo, &QAction::triggered, &J, toActive(&TFFormular::Undo));
-  QObject::connect(MIRedo, &QAction::triggered, &J, toActive(&TFFormular::Redo));
-  QObject::connect(MICut, &QAction::triggered, &J, toActive(&TFFormular::CutToClipboard));
-  QObject::connect(MICopyNormal, &QAction::triggered, &J, toActive(&TFFormular::CopyToClipboard));
-  QObject::connect(MIPaste, &QAction::triggered, &J, toActive(&TFFormular::PasteFromClipboard));
-  QObject::connect(MISearch, &QAction::triggered, &J, toActive(&TFFormular::Search));
-  QObject::connect(MISearchAgain, &QAction::triggered, &J, toActive(&TFFormular::SearchAgain));
-  QObject::connect(MIReplace, &QAction::triggered, &J, toActive(&TFFormular::Replace));
+  const struct {
+    QAction *item;
+    TCommand command;
+  } edits[] = {{MIUndo, TCommand::Undo},
+               {MIRedo, TCommand::Redo},
+               {MICut, TCommand::Cut},
+               {MICopyNormal, TCommand::CopyNormal},
+               {MIPaste, TCommand::Paste},
+               {MISearch, TCommand::Search},
+               {MISearchAgain, TCommand::SearchAgain},
+               {MIReplace, TCommand::Replace}};
+  for (const auto &e : edits)
+    QObject::connect(e.item, &QAction::triggered, &J, toActive(e.command));
   QObject::connect(MIGotoLine, &QAction::triggered, &J, &TFJava::MIGotoLineClick);
   QObject::connect(MIUnicode, &QAction::triggered, &J, &TFJava::MIUnicodeClick);
   QObject::connect(MISearchInFiles, &QAction::triggered, &J, &TFJava::MISearchInFilesClick);
@@ -331,37 +333,34 @@ void TMainMenus::ApplyImages(bool dark) {
 }
 
 void TMainMenus::Follow(const TMenuState &State) {
-  const int t = State.Tag;
+  const int tool = State.Tool;
+  const TDocumentKind *kind = State.Kind;
   const int c = State.Tabs;
-  const bool E = State.Editor;
   const auto set = [](QAction *a, bool on) {
     if (a && a->isEnabled() != on)
       a->setEnabled(on);
   };
-  const auto in = [t](std::initializer_list<int> tags) {
-    for (int x : tags)
-      if (x == t)
-        return true;
-    return false;
-  };
-  if (t == 9 || c == 0)
+  if (tool == ToolCodeTemplates || c == 0)
     for (QAction *a : {MIRedo, MIUndo, MICut, MICopy, MIPaste, TBRedo, TBUndo})
       set(a, false);
-  set(MISave, in({1, 2, 4, 11, 14}));
+  set(MISave, kind && kind->Saves);
   set(TBSave, MISave->isEnabled());
-  set(MISaveAs, in({1, 2, 11, 14}));
+  set(MISaveAs, kind && kind->SavesAs);
   for (QAction *a : {MIClose, MIPrint, MIMaximized, MICascade, MITileVertical, MITileHorizontal})
     set(a, c > 0);
   set(MIExport, State.Export);
+  // Go to line stands with the search: both need lines.
   for (QAction *a : {MISearch, MISearchAgain, MIReplace, MIGotoLine})
-    set(a, E || t == 4);
-  const bool unicode = E && State.Unicode;
+    set(a, State.Search);
+  const bool unicode = State.Editor && State.Unicode;
   set(MIUnicode, unicode);
   if (MIUnicode->isVisible() != unicode)
     MIUnicode->setVisible(unicode);
   UpdateKindCommands();
-  set(MIFont, in({1, 2, 4, 6, 7, 11, 14, 16}));
-  set(TBFont, in({1, 2, 4, 6, 7, 9, 11, 14}));
+  // Every kind of document has a font; of the tool windows, the menu item reaches the messages
+  // and the structure, the button the messages and the code templates.
+  set(MIFont, kind || tool == ToolMessages || tool == ToolStructure);
+  set(TBFont, kind || tool == ToolMessages || tool == ToolCodeTemplates);
 }
 
 void TMainMenus::ConnectKindCommands() {

@@ -16,15 +16,21 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 class TFJava;
+struct TDocumentKind;
 enum class TImage;
+
+// The tool windows' numbers, which the main window's ActiveTool holds while one is active.
+inline constexpr int ToolMessages = 7, ToolCodeTemplates = 9, ToolStructure = 16;
 
 // What the menus follow: the active document or tool window, and the documents of the tabs.
 struct TMenuState {
-  int Tag = -1;         // the active tool window, else the active document's tag, else -1
-  int Tabs = 0;         // documents in the tabs
-  bool Editor = false;  // the active source editor shows its text
-  bool Unicode = false; // it may take any character (its encoding is no ANSI)
-  bool Export = false;  // the active document exports
+  int Tool = -1;                       // the active tool window, -1 for none
+  const TDocumentKind *Kind = nullptr; // the active document's kind, while no tool window is active
+  int Tabs = 0;                        // documents in the tabs
+  bool Editor = false;                 // the active source editor shows its text
+  bool Unicode = false;                // it may take any character (its encoding is no ANSI)
+  bool Export = false;                 // the active document exports
+  bool Search = false;                 // the active document answers the search (its kind's Search)
 };
 
 class TMainMenus {

@@ -1,5 +1,6 @@
 #include "shell/TFFileStructure.h"
 
+#include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 #include "shell/ShellConfig.h"
 #include "shell/TFJava.h"
@@ -165,7 +166,7 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
   const int line = node->data(0, Outline::LineRole).toInt();
   TFFormular *shown = myForm;
   // An outline of classes from several files: the line is in the class's file, brought to the front.
-  if (const std::optional<QStringList> files = myForm->StructureSourceFiles()) {
+  if (const std::optional<QStringList> files = DocumentKinds().StructureSourceFiles(*myForm)) {
     // Switching windows brings a second click event of this one; it is ignored.
     locked = true;
     QTreeWidgetItem *top = node;
@@ -179,7 +180,7 @@ void TFFileStructure::TVFileStructureClick(QTreeWidgetItem *node) {
     }
   }
   if (shown)
-    shown->GotoStructureLine(line);
+    DocumentKinds().GotoStructureLine(*shown, line);
 }
 
 void TFFileStructure::MIFontClick() {

@@ -5,6 +5,7 @@
 
 #include "config/store/FontSettings.h"
 #include "config/store/Version.h"
+#include "document/TDocumentKinds.h"
 #include "document/TFFormular.h"
 #include "editor/TFEditForm.h"
 #include "editor/TSynEditSearch.h"
@@ -486,14 +487,17 @@ void TFJava::UpdateMenuItems() {
   ActiveTDIChild = getSelectedTabForm();
   UpdateCaption();
   TMenuState state;
-  state.Tag = GetActiveFormTag();
+  state.Tool = activeTool_;
+  TFFormular *front = activeTool_ < 0 ? ActiveTDIChild : nullptr;
+  state.Kind = front ? DocumentKinds().ByTag(front->FormTag) : nullptr;
   state.Tabs = myTabBar ? myTabBar->count() : 0;
-  if (state.Tag == 1) {
-    EditorForm = SourceEditor(ActiveTDIChild);
+  if (front && front->FormTag == TagEditor) {
+    EditorForm = SourceEditor(front);
     state.Editor = EditorForm && EditorForm->Editor;
   }
   state.Unicode = state.Editor && EditorForm->Document->Encoding != QLatin1String("ANSI");
-  state.Export = activeTool_ < 0 && ActiveTDIChild && ActiveTDIChild->CanExport();
+  state.Export = front && DocumentKinds().ViewCommandEnabled(*front, TCommand::Export);
+  state.Search = front && DocumentKinds().ViewCommandEnabled(*front, TCommand::Search);
   Menus.Follow(state);
   emit DocumentsChanged();
 }

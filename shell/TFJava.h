@@ -82,6 +82,7 @@ public:
   void ForgetDocument(TFFormular *Form) override;
 
   int ActiveTool() const override { return activeTool_; }
+  TTextDocuments &TextDocuments() override { return Docs.Texts; }
   // True from the start of the shutdown on.
   bool IsClosing() const override { return closing_; }
   bool OpensBehind() const override { return opensBehind_; }

@@ -163,9 +163,9 @@ TFFormular *TFJava::OpenNewDocument(const TDocumentFactory &Factory, const QStri
 
 TFFormular *TFJava::OpenDocumentOfKind(const TDocumentKind &Kind, const QString &Pathname, const QString &State) {
   // A document of the path that is open already comes to the front.
-  const QString path = QDir::cleanPath(Pathname);
+  const QString path = DocumentPath(Pathname);
   for (TFFormular *f : TDIFormsList)
-    if (f->FormTag == Kind.Tag && QDir::cleanPath(f->Pathname) == path) {
+    if (f->FormTag == Kind.Tag && DocumentPath(f->Pathname) == path) {
       if (int i = GibTab(f->Number); i >= 0)
         myTabBar->setCurrentIndex(i);
       // Brought to the front, not only entered: the tab, the caption and the window shown agree.
@@ -220,7 +220,7 @@ TFSequenceForm *TFJava::SequenceDiagramBeside(const QString &Pathname) { return 
 void TFJava::FollowSavedFile(TFFormular *Saved) {
   for (TFFormular *f : QList<TFFormular *>(TDIFormsList))
     if (f != Saved && TDIFormsList.contains(f) && f->Pathname == Saved->Pathname)
-      f->FileSavedByOtherView();
+      DocumentKinds().FileSavedByOtherView(*f);
 }
 
 void TFJava::NeuerExplorer(const QString &Ordner, const QString &Zustand) {
@@ -318,7 +318,7 @@ void TFJava::MIOpenClick() {
     return;
   Workspace::SetOpenDialogFilterIndex(res.filterIndex);
   ShellConfig::SetSourcepath(FolderOf(res.files.first()));
-  if (TFFormular *f = getActiveForm(); f && f->TakeChosenFile(res.files.first()))
+  if (TFFormular *f = getActiveForm(); f && DocumentKinds().TakeChosenFile(*f, res.files.first()))
     return;
   OpenFileList(res.files, false);
 }

@@ -706,10 +706,6 @@ void TFStructogram::SetLanguage() {
   StructogramConfig::Sync();
 }
 
-TFFormular::TFileType TFStructogram::SaveAsType() {
-  return {StructogramConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"), QStringLiteral(".jsg")};
-}
-
 bool TFStructogram::MayWriteFileUnasked() { return HasOwnFile() || !QFileInfo::exists(Pathname); }
 
 void TFStructogram::ChangeStyle() {
@@ -785,6 +781,21 @@ void RegisterStructogramKind() {
   };
   kind.FromSource = [](const QString &source, const QString &text) {
     return StructogramFromText(text, ChangeFileExt(source, QStringLiteral(".jsg")));
+  };
+  // The clipboard works on the element's text being edited; a copy otherwise takes the picture.
+  kind.ViewCommands = {
+      ViewCommandOf(TCommand::Cut, &TFStructogram::CutToClipboard),
+      ViewCommandOf(TCommand::CopyNormal, &TFStructogram::CopyToClipboard),
+      ViewCommandOf(TCommand::Paste, &TFStructogram::PasteFromClipboard),
+      ViewCommandOf(TCommand::Export, &TFStructogram::Export),
+  };
+  kind.SaveAsType = [] {
+    return TDocumentKind::TFileType{StructogramConfig::LNGStructogram() + QStringLiteral(" (*.jsg)|*.jsg|"),
+                                    QStringLiteral(".jsg")};
+  };
+  kind.MayWriteFileUnasked = [](TFFormular &f) {
+    auto *s = qobject_cast<TFStructogram *>(&f);
+    return !s || s->MayWriteFileUnasked();
   };
   DocumentKinds().Register(kind);
 }

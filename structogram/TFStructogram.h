@@ -104,17 +104,16 @@ public:
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
   void SetOptions() override;
-  void CutToClipboard() override;
-  void CopyToClipboard() override;
-  void PasteFromClipboard() override;
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
   QString GetSaveAsName() override;
   QString getFormType() override { return QStringLiteral("%S%"); }
   void Enter() override;
   void UpdateState() override;
   void SetLanguage() override;
   void ChangeStyle() override;
-  bool MayWriteFileUnasked() override;
-  TFileType SaveAsType() override;
+  bool MayWriteFileUnasked();
 
   // --- diagrams ---
   TStrAlgorithm *getAlgorithm() const;
@@ -136,9 +135,8 @@ public:
   // Scrolls so that the algorithm's start (its top left corner, with the title) is in view, or
   // else the first diagram's; again after the window has got its size, until the user scrolls.
   void ShowStart();
-  bool CanExport() override { return true; }
   // To PNG, BMP or WMF, with its own dialog.
-  void Export() override;
+  void Export();
   int PuzzleMode() const { return Doc.PuzzleMode; }
   void SetPuzzleMode(int mode);
   void MakeVeryHard();

@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <thread>
 #include <utility>
 
@@ -171,13 +172,19 @@ void TFStructogram::SavePuzzleVariants() {
     veryHard->Save(false);
   }
   const QString easy = base + LNGEasy + QStringLiteral(".jsg");
-  if (!GibTDIFensterTyp(*host, easy, QStringLiteral("%S%")) && QFileInfo::exists(easy) && !AskOverwrite(easy))
+  const QPointer<TFFormular> showsEasy = GibTDIFensterTyp(*host, easy, QStringLiteral("%S%"));
+  if (!showsEasy && QFileInfo::exists(easy) && !AskOverwrite(easy))
     return; // the document keeps its name and stays modified
   Doc.PuzzleMode = 1;
   if (!WriteTo(easy, false))
     return;
   Pathname = easy;
   OwnFile = easy;
+  // The file is the document's own now: only a later write by someone else is news.
+  NoteDiskAge();
+  // Another window of the file shows what was written over it, as the variants' windows do.
+  if (showsEasy && showsEasy != this)
+    showsEasy->TakeWrittenFile();
   SetCaption(easy);
   NotifyChanged();
   host->RearrangeFileHistory(easy);

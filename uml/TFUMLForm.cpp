@@ -302,7 +302,7 @@ void TFUMLForm::SetModified(bool aModified) {
       SetActiveControl(panel);
 }
 
-std::optional<QStringList> TFUMLForm::StructureSourceFiles() {
+QStringList TFUMLForm::StructureSourceFiles() {
   if (MainModul && MainModul->Model())
     return MainModul->Model()->ModelRoot()->Files.toQStringList();
   return QStringList();
@@ -590,5 +590,19 @@ void RegisterUMLKind() {
     return TFUMLForm::OpenInNewWindow(path, state);
   };
   UMLCommands::Register(kind);
+  // A copy takes the diagram's picture.
+  kind.ViewCommands = {ViewCommandOf(TCommand::CopyNormal, &TFUMLForm::CopyToClipboard)};
+  kind.SaveAsType = [] {
+    return TDocumentKind::TFileType{QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")};
+  };
+  // The outline shows the classes of the diagram's source files.
+  kind.StructureSourceFiles = [](TFFormular &f) {
+    auto *u = qobject_cast<TFUMLForm *>(&f);
+    return u ? u->StructureSourceFiles() : QStringList();
+  };
+  kind.CollectClasses = [](TFFormular &f, StringList &names) {
+    if (auto *u = qobject_cast<TFUMLForm *>(&f))
+      u->CollectClasses(&names);
+  };
   DocumentKinds().Register(kind);
 }

@@ -45,18 +45,18 @@ public:
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
   void SetOptions() override;
-  void CopyToClipboard() override;
+  void CopyToClipboard();
   QString GetSaveAsName() override;
   QString getFormType() override { return QStringLiteral("%U%"); }
   void Enter() override;
   void UpdateState() override;
   void SetLanguage() override;
-  void CollectClasses(StringList *SL) override;
+  void CollectClasses(StringList *SL);
   QString getAllPathnames();
   void SetModified(bool aModified) override;
   void ChangeStyle() override;
-  std::optional<QStringList> StructureSourceFiles() override;
-  TFileType SaveAsType() override { return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")}; }
+  // The source files whose classes the diagram shows, which its outline lists.
+  QStringList StructureSourceFiles();
 
   // ---- tool bar and further operations ----
   void SBCloseClick();

@@ -19,6 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+QString DocumentPath(const QString &path) { return path.isEmpty() ? path : QDir::cleanPath(path); }
+
 namespace {
 
 const QChar kSlash = QLatin1Char('/');

@@ -74,6 +74,10 @@ QString ChangeFileExt(const QString &path, const QString &ext);
 // The folder of a path without its trailing "/" (the root stays "/"); empty when the path names
 // no folder.
 QString FolderOf(const QString &path);
+// The path as open documents are told apart by it: "." and ".." parts and doubled separators
+// resolved (no file is read, links are not followed), so two spellings of one file name one
+// document.
+QString DocumentPath(const QString &path);
 // One step of shortening the folder part of a path: its first folder gives way to ".../".
 void ShortenPathStep(QString &folderPart);
 // The path with leading folders replaced by ".../" until it fits the width; the file name stays.

@@ -16,6 +16,7 @@
 #include "shell/TFJava.h"
 #include "shell/TTabBar.h"
 #include "document/TFFormular.h"
+#include "document/TTextDocument.h"
 #include "util/SourceFile.h"
 
 #include <QApplication>
@@ -74,7 +75,8 @@ QString Check(const QStringList &files) {
       TFFormular *f = java->getTabForm(i);
       if (!f || QFileInfo(f->Pathname).canonicalFilePath() != QFileInfo(files[i]).canonicalFilePath())
         return QStringLiteral("ours: tab %1 is not %2").arg(i).arg(files[i]);
-      if (bench::Words(f->GetText()) != bench::Words(SourceFile::LoadFile(files[i]).Text))
+      if (bench::Words(f->TextDocument() ? f->TextDocument()->Text() : QString()) !=
+          bench::Words(SourceFile::LoadFile(files[i]).Text))
         return QStringLiteral("ours: the text of %1 differs").arg(files[i]);
     }
   }

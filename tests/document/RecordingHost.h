@@ -1,6 +1,7 @@
 #pragma once
 // A document host that records what documents ask of it, for tests of the document floor.
 #include "document/IDocumentHost.h"
+#include "document/TTextDocuments.h"
 #include "document/TFFormular.h"
 
 #include <QMdiArea>
@@ -81,6 +82,8 @@ public:
   bool IsClosing() const override { return false; }
   int tool = -1;
   int ActiveTool() const override { return tool; }
+  TTextDocuments texts;
+  TTextDocuments &TextDocuments() override { return texts; }
   QWidget *MainWindow() override { return &window; }
   QMdiArea *DocumentPanel() override { return panel; }
   void RefreshMenus(TMenuRefresh When) override {

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace sequence;
@@ -340,4 +341,49 @@ TEST(SequenceWindow, ClosingSavesAModifiedDiagramAndTellsTheRecorder) {
   EXPECT_TRUE(told);
   EXPECT_TRUE(f.Read(f.path).contains("Actor2 | "));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The canvas's modified flag follows the document's mark, whoever sets or clears it: the window,
+// the document alone (its own save or reload) or an edit on the canvas. A flag left standing
+// would swallow the next edit, which the canvas reports only as a change of its flag.
+TEST(SequenceWindow, TheCanvasFlagFollowsTheDocumentsMarkWhoeverSetsIt) {
+  TWindowFixture f;
+  TFSequenceForm &w = f.Open(JsdFile(ThreeLifelines, Conversation));
+  // The message popup's "turn" on the first message, which the canvas reports as its change.
+  const auto canvasEdit = [&] {
+    f.D().Message(0)->Selected = true;
+    w.SequencePanel->DoConnection(6);
+  };
+  struct TWay {
+    const char *name;
+    std::function<void()> run;
+  };
+  const TWay marks[] = {
+      {"the window", [&] { w.SetModified(true); }},
+      {"the document", [&] { f.D().SetModified(true); }},
+      {"an edit on the canvas", canvasEdit},
+  };
+  const TWay clears[] = {
+      {"the window", [&] { w.SetModified(false); }},
+      {"the document", [&] { f.D().SetModified(false); }},
+      {"the document's save", [&] { EXPECT_EQ(f.D().Save(false), TDocument::TSaveResult::Written); }},
+      {"the document's reload", [&] { EXPECT_TRUE(f.D().Reload()); }},
+      {"the window's save", [&] { w.Save(false); }},
+  };
+  for (const TWay &mark : marks)
+    for (const TWay &clear : clears) {
+      SCOPED_TRACE(std::string("marked by ") + mark.name + ", cleared by " + clear.name);
+      mark.run();
+      EXPECT_TRUE(w.Modified());
+      EXPECT_TRUE(w.SequencePanel->IsModified());
+      clear.run();
+      EXPECT_FALSE(w.Modified());
+      EXPECT_FALSE(w.SequencePanel->IsModified());
+      // The next edit on the canvas marks the document again.
+      canvasEdit();
+      EXPECT_TRUE(w.Modified());
+      EXPECT_TRUE(f.D().Modified());
+      w.SetModified(false);
+    }
+  EXPECT_TRUE(f.dialogs.problems.isEmpty()) << f.dialogs.problems.join(u'\n').toStdString();
 }

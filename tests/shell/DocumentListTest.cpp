@@ -27,6 +27,7 @@ public:
   QList<TFFormular *> Documents() override { return list.TDIFormsList; }
   TFFormular *ActiveDocument() override { return list.ActiveTDIChild; }
   TFFormular *getSelectedTabForm() override { return list.getSelectedTabForm(); }
+  TTextDocuments &TextDocuments() override { return list.Texts; }
   TDocumentList &list;
 };
 

@@ -1,7 +1,7 @@
-// One text behind every view of a file: a side of the text compare on a file that a source
-// editor has open shows the editor's document, so an edit in either view is in the other at
-// once, closing a view writes nothing, and the editor's save writes every edit without a
-// question about a change made outside.
+// One text behind every view of a file: a side of the text compare and the source editor of a
+// file show one document, whichever opened first, so an edit in either view is in the other at
+// once, closing a view that is not the last writes nothing, and the editor's save writes every
+// edit without a question about a change made outside.
 #include "EditorShellSupport.h"
 
 #include "compare/TSynEditExDiff.h"
@@ -37,7 +37,7 @@ struct TViewsCase {
   bool editorFirst;       // the editor is open before the comparison
   int side;               // the file's side: 1 left, 2 right, 0 both
   bool compareTypesFirst; // "XX" in the comparison before "YY" in the editor
-  bool editorClosesFirst; // the editor is closed (and saves) before the comparison
+  bool editorClosesFirst; // the editor is closed before the comparison, which keeps the document
 };
 
 const TViewsCase ViewsCases[] = {
@@ -117,11 +117,17 @@ TEST_P(OneDocumentTest, EveryEditReachesTheFileThroughTheEditorsSave) {
     EXPECT_TRUE(s->Modified()) << "the document's mark";
 
   if (c.editorClosesFirst) {
+    const QByteArray before = Read(f);
+    TTextDocument *document = e->Document.get();
     ASSERT_TRUE(e->Close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     e = nullptr;
-    EXPECT_FALSE(side->BoundDocument());
-    EXPECT_FALSE(side->Modified()) << "saved by the editor";
+    for (TSynEditExDiff *s : sides)
+      EXPECT_EQ(s->BoundDocument(), document) << "the comparison keeps the document";
+    EXPECT_EQ(FileLines(side), both);
+    EXPECT_TRUE(side->Modified());
+    EXPECT_EQ(Read(f), before) << "closing a view that is not the last writes nothing";
+    // The last view: the comparison writes its side on closing, as it always does.
     ASSERT_TRUE(diff->Close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   } else {
@@ -355,7 +361,7 @@ TEST_F(OneDocumentShellTest, SavedUnderAnotherNameTheSideShowsItsOwnFileAgain) {
   const QString renamed = files.filePath(QStringLiteral("renamed.pas"));
   e->SaveAs(renamed);
   QApplication::processEvents();
-  EXPECT_FALSE(side->BoundDocument());
+  EXPECT_NE(side->BoundDocument(), e->Document.get()) << "the side shows its own file";
   EXPECT_EQ(FileLines(side), (QStringList{"a", "b"}));
   EXPECT_FALSE(side->Modified());
   EXPECT_TRUE(Read(renamed).startsWith("edit a"));

@@ -1,6 +1,7 @@
 // A kind's commands reach the main window through their registration alone: the items and
 // buttons it names stand where it says, run its handler by id, and follow its enabling.
 #include "MainWindowSupport.h"
+#include "ShellTestSupport.h"
 
 #include "document/TDocumentKinds.h"
 #include "platform/ScriptedDialogs.h"
@@ -49,6 +50,12 @@ protected:
     sketchItem.Run = [this](TFFormular *) { ran << QStringLiteral("sketch"); };
     sketchItem.Entry = {QStringLiteral("MISketch"), QStringLiteral("MISketchNew"), QStringLiteral("&Neu")};
     sketch.Commands = {tidy, chart, sketchItem};
+    // Of the main window's Edit items it answers the copy and the search, which it enables.
+    sketch.ViewCommands = {
+        {TCommand::CopyNormal, [this](TFFormular &f) { ran << QStringLiteral("copy ") + f.Pathname; }},
+        {TCommand::Search, [this](TFFormular &f) { ran << QStringLiteral("search ") + f.Pathname; },
+         [this](TFFormular &) { return searchEnabled; }}};
+    sketch.Saves = false;
     DocumentKinds().Register(sketch);
     java = NewShownMainWindow();
   }
@@ -63,6 +70,7 @@ protected:
   TFJava *java = nullptr;
   QStringList ran;
   bool tidyEnabled = false;
+  bool searchEnabled = false;
 };
 
 TEST_F(KindCommandsTest, TheItemsStandWhereTheKindSays) {
@@ -121,6 +129,42 @@ TEST_F(KindCommandsTest, ItemsAndButtonsRunTheKindsHandlerAndFollowItsEnabling) 
   EXPECT_FALSE(java->Menus.ButtonOf(Chart)->isEnabled());
   java->SetCommandEnabled(Chart, true);
   EXPECT_TRUE(java->Menus.ButtonOf(Chart)->isEnabled());
+}
+
+// The main window's own items run what the kind of the document in front answers, on that
+// document, and follow what the kind registers: its search's enabling, whether it saves.
+TEST_F(KindCommandsTest, TheEditItemsRunWhatTheKindOfTheDocumentInFrontAnswers) {
+  const auto enabled = [this] {
+    QStringList on;
+    for (QAction *a : {java->Menus.MISearch, java->Menus.MISearchAgain, java->Menus.MIReplace, java->Menus.MIGotoLine,
+                       java->Menus.MISave, java->Menus.MISaveAs, java->Menus.MIFont})
+      if (a->isEnabled())
+        on << a->objectName();
+    return on.join(u' ');
+  };
+  auto *a = new TFakeDoc(TagSketch, QStringLiteral("%K%"), QStringLiteral("/p/a.sk"));
+  a->JoinTabs();
+  a->Enter();
+  EXPECT_EQ(enabled(), QStringLiteral("MISaveAs MIFont"));
+  searchEnabled = true;
+  java->UpdateMenuItems();
+  EXPECT_EQ(enabled(), QStringLiteral("MISearch MISearchAgain MIReplace MIGotoLine MISaveAs MIFont"));
+  emit java->Menus.MICopyNormal->triggered();
+  emit java->Menus.MISearch->triggered();
+  emit java->Menus.MISearchAgain->triggered(); // answered by none: nothing runs
+  emit java->Menus.MIUndo->triggered();
+  EXPECT_EQ(ran, (QStringList{"copy /p/a.sk", "search /p/a.sk"}));
+  // A document of another kind in front: the sketch's commands are not its.
+  auto *b = new TFakeDoc(TagUML, QStringLiteral("%U%"), QStringLiteral("/p/b.uml"));
+  b->JoinTabs();
+  b->Enter();
+  EXPECT_EQ(enabled(), QStringLiteral("MISave MISaveAs MIFont"));
+  emit java->Menus.MICopyNormal->triggered();
+  emit java->Menus.MISearch->triggered();
+  EXPECT_EQ(ran.size(), 2);
+  a->OpenWindow();
+  emit java->Menus.MICopyNormal->triggered();
+  EXPECT_EQ(ran.last(), QStringLiteral("copy /p/a.sk"));
 }
 
 } // namespace

@@ -13,18 +13,9 @@ public:
   TFakeDoc(int tag, const QString &type, const QString &path);
   QString getFormType() override { return type; }
   using TFFormular::JoinTabs; // the kind has given it its content
-  // A fake answers what the main window asks of every document as the kind of its tag does: a
+  // What only some kinds answer, a fake answers as the registration of its tag's kind does: a
   // class diagram outlines classes of source files (here of none) and is saved under another
   // name as a class diagram; a structogram exports.
-  bool CanExport() override { return FormTag == TagStructogram; }
-  std::optional<QStringList> StructureSourceFiles() override {
-    return FormTag == TagUML ? std::optional<QStringList>(QStringList()) : std::nullopt;
-  }
-  TFileType SaveAsType() override {
-    if (FormTag == TagUML)
-      return {QStringLiteral("UML (*.uml)|*.uml|"), QStringLiteral(".uml")};
-    return {};
-  }
   void Save(bool MitBackup) override;
   void SetFontSize(int Delta) override { fontDelta += Delta; }
   void ReleaseWindow(bool aFree) override {

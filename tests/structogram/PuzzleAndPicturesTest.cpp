@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 
@@ -105,6 +106,92 @@ TEST_F(StructogramTest, SavingAPuzzleWritesItsFourVariants) {
   EXPECT_EQ(medium->Doc.Diagrams.size(), 1) << "the solved algorithm alone";
   EXPECT_EQ(w->Pathname, Path("SortLeicht.jsg"));
   EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+}
+
+// Every file the puzzle save writes is the program's own: the window that shows it asks about
+// it, at its file-age check and before it saves over it, exactly when another program changed it
+// since. Each variant in turn is changed outside, with the easy file open in a window of its own
+// beforehand or not.
+TEST_F(StructogramTest, TheFilesOfAPuzzleSaveAreNewsOnlyWhenChangedOutside) {
+  const QStringList words = {"Leicht", "Mittel", "Schwer", "SehrSchwer"};
+  const QStringList changes = QStringList(words) << QString(); // the last: none
+  int row = 0;
+  for (bool easyOpenBefore : {false, true})
+    for (const QString &changed : changes) {
+      const QString name = QStringLiteral("Sort%1").arg(row++);
+      SCOPED_TRACE((name + u' ' + (changed.isEmpty() ? QStringLiteral("none") : changed) +
+                    (easyOpenBefore ? QStringLiteral(", easy file open before") : QString()))
+                       .toStdString());
+      QPointer<TFStructogram> before;
+      if (easyOpenBefore) {
+        before = FromPascal(QStringLiteral("z := 0;"), name + QStringLiteral("Leicht.jsg"));
+        before->Save(false);
+        ASSERT_FALSE(before->Modified());
+      }
+      TFStructogram *w = FromPascal(QStringLiteral("a := 1; b := 2;"), name + QStringLiteral(".jsg"));
+      w->MIPuzzleClick();
+      ASSERT_EQ(w->PuzzleMode(), 1);
+      w->Save(true);
+      ASSERT_EQ(w->Pathname, Path(name + QStringLiteral("Leicht.jsg")));
+      QCoreApplication::processEvents();
+      QList<TFStructogram *> shows;
+      for (const QString &word : words) {
+        const QString file = Path(name + word + QStringLiteral(".jsg"));
+        auto *v = word == words[0] ? w : qobject_cast<TFStructogram *>(GibTDIFensterTyp(host, file, "%S%"));
+        ASSERT_NE(v, nullptr) << word.toStdString();
+        shows << v;
+        if (easyOpenBefore && word == words[0]) {
+          ASSERT_TRUE(before);
+          shows << before.data();
+          EXPECT_TRUE(Read(file).contains("PuzzleMode: 1"));
+          EXPECT_EQ(Texts(before->getAlgorithm()), Texts(w->getAlgorithm())) << "shows what was written";
+        }
+        if (word == changed) {
+          // Another program writes the file, a little later than the save.
+          const QByteArray bytes = Read(file);
+          QFile f(file);
+          ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+          f.write(bytes);
+          ASSERT_TRUE(f.flush());
+          ASSERT_TRUE(f.setFileTime(QFileInfo(file).lastModified().addSecs(10), QFileDevice::FileModificationTime));
+        }
+      }
+      const auto news = [&](TFStructogram *v) {
+        return !changed.isEmpty() && v->Pathname == Path(name + changed + QStringLiteral(".jsg"));
+      };
+      // With an unsaved edit in the window, the file-age check asks; a No keeps the edit.
+      for (TFStructogram *v : shows) {
+        SCOPED_TRACE(QFileInfo(v->Pathname).fileName().toStdString());
+        v->setModified(true);
+        ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrNo);
+        v->CheckAge();
+        ASSERT_EQ(dialogs.questions.size(), news(v) ? 1 : 0);
+        if (news(v)) {
+          EXPECT_TRUE(dialogs.questions[0].text.contains(v->Pathname)) << dialogs.questions[0].text.toStdString();
+        }
+        EXPECT_TRUE(v->Modified());
+      }
+      // The save asks before it writes over a change made outside; a No writes nothing.
+      for (TFStructogram *v : shows) {
+        if (v == before)
+          continue; // a second window of the easy file, which the first one's save writes
+        SCOPED_TRACE(QFileInfo(v->Pathname).fileName().toStdString());
+        const QByteArray onDisk = Read(v->Pathname);
+        ScriptedDialogs dialogs;
+        dialogs.AnswerMessage(mrNo);
+        v->Save(false);
+        ASSERT_EQ(dialogs.questions.size(), news(v) ? 1 : 0);
+        EXPECT_EQ(v->Modified(), news(v));
+        if (news(v)) {
+          EXPECT_TRUE(dialogs.questions[0].text.contains(v->Pathname)) << dialogs.questions[0].text.toStdString();
+          EXPECT_EQ(Read(v->Pathname), onDisk) << "the outside change stays";
+        }
+        EXPECT_TRUE(dialogs.problems.isEmpty()) << dialogs.problems.join('\n').toStdString();
+      }
+      for (TFFormular *f : QList<TFFormular *>(host.docs))
+        delete f;
+    }
 }
 
 TEST_F(StructogramTest, TheExportedPictureHoldsTheRightAndBottomBorders) {
