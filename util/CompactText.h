@@ -34,7 +34,7 @@ public:
   // Whether the text is kept packed.
   bool isPacked() const { return FSizeWide & 2; }
   // The texts from this length on are packed where that makes them smaller.
-  static constexpr qsizetype PackedFrom = 512;
+  static constexpr qsizetype PackedFrom = 64;
   QString toString() const;
   operator QString() const { return toString(); }
 
