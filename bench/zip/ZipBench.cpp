@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 namespace {
 constexpr int kRounds = 5; // the best of five, with warm file caches
@@ -296,12 +297,15 @@ int main(int argc, char **argv) {
     // a buffer: the archive's size is no part of the peak).
     const QString into = work.filePath(QStringLiteral("large-out"));
     const struct {
-      const char *what;
+      const char *what, *peer;
       QStringList ours, theirs;
       int rounds;
-    } runs[] = {
-        {"-l", {QStringLiteral("-l"), large}, {QStringLiteral("-l"), large}, 9},
-        {"-x", {QStringLiteral("-x"), large, into}, {QStringLiteral("-qq"), large, QStringLiteral("-d"), into}, 3}};
+    } runs[] = {{"-l", "unzip -l", {QStringLiteral("-l"), large}, {QStringLiteral("-l"), large}, 9},
+                {"-x",
+                 "unzip -qq -d",
+                 {QStringLiteral("-x"), large, into},
+                 {QStringLiteral("-qq"), large, QStringLiteral("-d"), into},
+                 3}};
     for (const auto &run : runs) {
       std::vector<double> kb[2], seconds[2];
       for (int r = 0; r < run.rounds; ++r) {
@@ -315,11 +319,21 @@ int main(int argc, char **argv) {
         }
       }
       QDir(into).removeRecursively();
-      std::printf("%s, %.1f MB: peak memory zipdump %s %.1f MB, unzip %.1f MB, ratio %.2f; "
-                  "time %.2f s against %.2f s, %s\n",
-                  qPrintable(QFileInfo(large).fileName()), QFileInfo(large).size() / 1e6, run.what,
-                  median(kb[0]) / 1024, median(kb[1]) / 1024, median(kb[0]) / median(kb[1]), median(seconds[0]),
-                  median(seconds[1]), bench::Load().c_str());
+      const QByteArray what = QStringLiteral("%1 (%2 MB) zipdump %3, peak memory")
+                                  .arg(QFileInfo(large).fileName())
+                                  .arg(QFileInfo(large).size() / 1e6, 0, 'f', 1)
+                                  .arg(QLatin1String(run.what))
+                                  .toUtf8();
+      const QByteArray side =
+          (QStringLiteral("zipdump ") + QLatin1String(run.what) + QStringLiteral(" process")).toUtf8();
+      bench::RatioLine(what.constData(), run.peer, {median(kb[0]) / 1024, median(kb[1]) / 1024}, "MB",
+                       side.constData());
+      // time(1) counts in hundredths: a listing's time is taken by the clock of the runs in turn.
+      std::vector<double> times = {median(seconds[0]), median(seconds[1])};
+      if (std::string_view(run.what) == "-l")
+        times = bench::AlternateRuns({{zipdump, run.ours}, {QStringLiteral("unzip"), run.theirs}}, run.rounds);
+      bench::RatioLine(QByteArray(what).replace("peak memory", "time").constData(), run.peer, {times[0], times[1]}, "s",
+                       side.constData());
     }
   }
   if (ours != theirs || ours.isEmpty()) {
