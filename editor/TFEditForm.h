@@ -349,6 +349,9 @@ private:
   void ShiftLines(bool indent);
   // The highlighter as SetHighlighter chooses it; again: the control takes it also when it has it.
   void ApplyHighlighter(bool again);
+  // The highlighter the text takes, shown or not: none while highlighting is off, the lines are
+  // too long for it, or the kind of text has none.
+  QsciLexer *TextHighlighter() const;
   bool highlighterTaken_ = false;
 
   std::atomic<bool> FNeedsParsing{false};
