@@ -197,13 +197,13 @@ public:
   void FormClose(TCloseAction &aAction) override;
   void Save(bool MitBackup) override;
   void SaveIn(const QString &Dir);
-  void SaveAs(const QString &Filename) override;
+  void SaveAs(const QString &Filename);
   void setState(QString &s) override;
   QString getState() override;
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void SetOptions() override;
+  void SetOptions();
   void Search();
   void SearchAgain();
   void Replace();

@@ -455,5 +455,9 @@ void RegisterEditorKind() {
     auto *e = qobject_cast<TFEditForm *>(&f);
     return !e || e->MayWriteFileUnasked();
   };
+  kind.SetOptions = [](TFFormular &f) {
+    if (auto *e = qobject_cast<TFEditForm *>(&f))
+      e->SetOptions();
+  };
   DocumentKinds().Register(kind);
 }
