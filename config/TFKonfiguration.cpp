@@ -78,16 +78,20 @@ void TFKonfiguration::SetLanguage() {
   RetranslateDialog();
 }
 
-void TFKonfiguration::ApplyPrinter() {
+void TFKonfiguration::ApplyPrinter() { printerToApply_ = true; }
+
+QString TFKonfiguration::AppliedPrinter() const {
+  if (!printerToApply_)
+    return SelectedPrinter;
   const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
   if (printers.isEmpty())
-    return;
+    return SelectedPrinter;
   for (const QPrinterInfo &p : printers)
     if (!SelectedPrinter.isEmpty() && p.printerName() == SelectedPrinter)
-      return;
-  SelectedPrinter = QPrinterInfo::defaultPrinterName();
+      return SelectedPrinter;
+  return QPrinterInfo::defaultPrinterName();
 }
 
 QString TFKonfiguration::PrinterToStore() const {
-  return QPrinterInfo::defaultPrinter().isNull() ? QString() : SelectedPrinter;
+  return QPrinterInfo::defaultPrinter().isNull() ? QString() : AppliedPrinter();
 }

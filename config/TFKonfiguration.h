@@ -170,6 +170,10 @@ protected:
   QString PrinterToStore() const override;
 
 private:
+  // The stored printer waits to be checked against the system's until its name is stored: the
+  // first question to the print system loads its library with its network and encryption ones.
+  bool printerToApply_ = false;
+  QString AppliedPrinter() const;
   struct Dialog;
   Dialog *dlg_ = nullptr;
   void buildDialog();

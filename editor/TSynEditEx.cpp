@@ -309,8 +309,10 @@ void TSynEditEx::SetTextInPieces(qsizetype expected,
       SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
       return;
     }
-    if (gathered.capacity() < insertion)
-      gathered.reserve(insertion + (qsizetype(1) << 20));
+    // Room for the text expected, up to an insertion and a piece beyond; a small text does
+    // not take the room of a big one (the buffer grows should the estimate fall short).
+    if (gathered.capacity() == 0)
+      gathered.reserve(qMin(qMax(expected, bytes.size()), insertion + (qsizetype(1) << 20)));
     gathered.append(bytes);
     if (gathered.size() >= insertion)
       insert();

@@ -1,7 +1,10 @@
 // The scans with vector instructions. Each works on whole blocks of sixteen bytes (eight UTF-16
 // units) and leaves the rest to its plain twin, which is also all there is without SSE2. AVX2
-// is not used: twice the width saved no more than the noise of the search's benchmark. Counts of matches are summed in
-// per-lane counters (a compare gives -1 where it matches) and added up before any lane can overflow.
+// is not used: twice the width saved no more than the noise of the search's benchmark. One
+// kernel has a form for AVX-512 beside its SSE2 one, taken where the processor has it:
+// BreaksToLf, whose compress instruction takes the LFs of CR LFs out of a step in one go.
+// Counts of matches are summed in per-lane counters (a compare gives -1 where it matches) and
+// added up before any lane can overflow.
 //
 // How a new kernel is added: its contract in ByteScans.h, its plain twin in
 // ByteScansReference.cpp, the vector form here, and a table of its cases in
@@ -12,6 +15,7 @@
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace Scan {
@@ -324,6 +328,111 @@ qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census) {
 #endif
   return i + Reference::CensusToCr(p + i, n - i, census);
 }
+
+#ifdef __SSE2__
+namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VEL_WIDE_BREAKS 1
+// Where the processor has them, sixty-four bytes a step with AVX-512's compress: the CRs made
+// LFs and the LFs after CRs taken out in one instruction, so that a CR LF text costs no more
+// than a scan of it. p[i - 1] is a byte of the text as read, and the runs before i have moved up
+// by 64 or more: a store never reaches a byte not yet read. Stops where less than a step is
+// left; the breaks it passed are added up in the counts (every LF after a CR is a CR LF's).
+__attribute__((target("avx512bw,avx512vbmi2,popcnt"))) void
+WideBreaksToLf(char *p, qsizetype n, qsizetype &i, qsizetype &out, TBreakCounts &counts, qsizetype &lfs) {
+  const __m512i lf = _mm512_set1_epi8('\n'), cr = _mm512_set1_epi8('\r');
+  __m512i bits = _mm512_setzero_si512();
+  qsizetype pairs = 0, crs = 0, allLf = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(p + i);
+    const __mmask64 crAt = _mm512_cmpeq_epi8_mask(v, cr), lfAt = _mm512_cmpeq_epi8_mask(v, lf);
+    const __mmask64 pairLf = lfAt & (crAt << 1 | __mmask64(p[i - 1] == '\r'));
+    bits = _mm512_or_si512(bits, v);
+    _mm512_storeu_si512(p + out, _mm512_maskz_compress_epi8(~pairLf, _mm512_mask_mov_epi8(v, crAt, lf)));
+    const qsizetype taken = qsizetype(_mm_popcnt_u64(pairLf));
+    out += 64 - taken;
+    pairs += taken;
+    crs += qsizetype(_mm_popcnt_u64(crAt));
+    allLf += qsizetype(_mm_popcnt_u64(lfAt));
+  }
+  // a CR LF across the last step's end: its CR is in, its LF is passed here
+  if (i < n && p[i - 1] == '\r' && p[i] == '\n') {
+    ++i;
+    ++allLf;
+    ++pairs;
+  }
+  counts.CrLf += pairs;
+  counts.Cr += crs - pairs;
+  lfs += allLf - pairs;
+  counts.High = counts.High || _mm512_movepi8_mask(bits) != 0;
+}
+
+bool HasWideBreaks() {
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+  return has;
+}
+#endif
+
+qsizetype BreaksToLfOf(char *p, qsizetype n, TBreakCounts &counts, bool wide) {
+  // Up to the first CR nothing moves; after it the runs between CRs move up over the LFs that
+  // the CR LFs gave up, a run to the next CR at a time.
+  TCensus census;
+  qsizetype i = CensusToCr(p, n, census), out = i;
+  while (i < n) {
+    // the CR at p[i]
+    p[out++] = '\n';
+    if (i + 1 < n && p[i + 1] == '\n') {
+      i += 2;
+      ++counts.CrLf;
+    } else {
+      ++i;
+      ++counts.Cr;
+    }
+    const qsizetype end = i + CensusToCr(p + i, n - i, census);
+    if (out != i)
+      std::memmove(p + out, p + i, size_t(end - i));
+    out += end - i;
+    i = end;
+#ifdef VEL_WIDE_BREAKS
+    if (wide && i - out >= 64 && i + 64 <= n) {
+      WideBreaksToLf(p, n, i, out, counts, census.Lf);
+      const qsizetype to = i + CensusToCr(p + i, n - i, census); // the rest, up to its first CR
+      std::memmove(p + out, p + i, size_t(to - i));
+      out += to - i;
+      i = to;
+    }
+#else
+    (void)wide;
+#endif
+  }
+  counts.Lf += census.Lf;
+  counts.High = counts.High || census.High;
+  return out;
+}
+
+} // namespace
+#endif
+
+qsizetype BreaksToLf(char *p, qsizetype n, TBreakCounts &counts) {
+#if defined(VEL_WIDE_BREAKS)
+  return BreaksToLfOf(p, n, counts, HasWideBreaks());
+#elif defined(__SSE2__)
+  return BreaksToLfOf(p, n, counts, false);
+#else
+  return Reference::BreaksToLf(p, n, counts);
+#endif
+}
+
+namespace Narrow {
+qsizetype BreaksToLf(char *p, qsizetype n, TBreakCounts &counts) {
+#ifdef __SSE2__
+  return BreaksToLfOf(p, n, counts, false);
+#else
+  return Reference::BreaksToLf(p, n, counts);
+#endif
+}
+} // namespace Narrow
 
 qsizetype CountBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype *lineStart) {
   return lineStart ? CountByteBreaks<true>(p, n, from, to, lineStart) : CountByteBreaks<false>(p, n, from, to, nullptr);

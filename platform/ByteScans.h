@@ -27,6 +27,13 @@ struct TLineFeeds {
   bool operator==(const TLineFeeds &o) const { return Count == o.Count && After == o.After; }
 };
 
+// The line breaks of a text by kind, and whether a byte of 0x80 or above stands in it.
+struct TBreakCounts {
+  qsizetype CrLf = 0, Lf = 0, Cr = 0; // an LF of a CR LF is not counted as an LF
+  bool High = false;
+  bool operator==(const TBreakCounts &o) const { return CrLf == o.CrLf && Lf == o.Lf && Cr == o.Cr && High == o.High; }
+};
+
 // A needle of bytes looked for by two of its places, mostly its rarest bytes, so that the rest
 // is compared only where both agree. Caseless: the needle's letters are lower case and ASCII
 // letters of the text match them in either case.
@@ -50,6 +57,10 @@ TCensus Census(const char *p, qsizetype from, qsizetype to);
 // Where the first CR of p[0, n) stands (n without one); the census of the bytes before it is
 // added to census (LFs summed, the flags or-ed).
 qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census);
+// Every CR LF and every lone CR of p[0, n) made one LF, in place: the bytes after each CR LF
+// move up (a CR at n - 1 is lone). Returns the bytes kept; the breaks are added to counts (the
+// flag or-ed).
+qsizetype BreaksToLf(char *p, qsizetype n, TBreakCounts &counts);
 // The line breaks in p[from, to) of a text of n bytes (to <= n): each LF, and each CR that no
 // LF follows in the text (a CR at n - 1 is lone). lineStart, unless null: set to the place
 // after the last of them, left as it is without one.
@@ -85,12 +96,19 @@ qsizetype LastBreak(const char16_t *p, qsizetype from, qsizetype to);
 qsizetype FindAnyOrZero(const char16_t *p, qsizetype from, qsizetype n, const char16_t *set, int setSize,
                         TLineFeeds *lineFeeds = nullptr);
 
+// The kernels that take wider vector instructions where the processor has them, without them:
+// what they do on other processors, so that tests hold both forms against the twins.
+namespace Narrow {
+qsizetype BreaksToLf(char *p, qsizetype n, TBreakCounts &counts);
+} // namespace Narrow
+
 namespace Reference {
 bool IsAscii(const char *p, qsizetype n);
 qsizetype NextNonAscii(const char *p, qsizetype from, qsizetype n);
 qsizetype PrevNonAscii(const char *p, qsizetype end);
 TCensus Census(const char *p, qsizetype from, qsizetype to);
 qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census);
+qsizetype BreaksToLf(char *p, qsizetype n, TBreakCounts &counts);
 qsizetype CountBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype *lineStart = nullptr);
 qsizetype FindNeedle(const char *p, qsizetype n, qsizetype from, const TNeedleBytes &needle);
 qsizetype FindBreak(const char *p, qsizetype from, qsizetype n);

@@ -67,6 +67,24 @@ qsizetype CensusToCr(const char *p, qsizetype n, TCensus &census) {
   return i;
 }
 
+qsizetype BreaksToLf(char *p, qsizetype n, TBreakCounts &counts) {
+  qsizetype out = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = p[i];
+    counts.High = counts.High || uchar(c) >= 0x80;
+    if (c == '\r' && i + 1 < n && p[i + 1] == '\n') {
+      ++counts.CrLf;
+      ++i;
+    } else if (c == '\r') {
+      ++counts.Cr;
+    } else if (c == '\n') {
+      ++counts.Lf;
+    }
+    p[out++] = c == '\r' ? '\n' : c;
+  }
+  return out;
+}
+
 qsizetype CountBreaks(const char *p, qsizetype n, qsizetype from, qsizetype to, qsizetype *lineStart) {
   return CountBreaksOf(p, n, from, to, lineStart);
 }

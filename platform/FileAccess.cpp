@@ -1,6 +1,7 @@
 #include "platform/FileAccess.h"
 
 #include "platform/Exception.h"
+#include "platform/LargePages.h"
 #include "platform/MessageTexts.h"
 #include "platform/SafeFiles.h"
 #include "platform/UserNotices.h"
@@ -125,8 +126,9 @@ QByteArray ReadBounded(const QString &path, qint64 limit) {
   if (!f.isOpen() && !f.open(QIODevice::ReadOnly))
     throw EFileError(Format("LNGFileCannotBeOpened", {path, FileErrorReason(path, f)}));
   // The size may change between the test and the read: read into a buffer that grows when the
-  // file did, up to one byte past the limit.
-  QByteArray data(qMin(size, limit) + 1, Qt::Uninitialized);
+  // file did, up to one byte past the limit. A large file is read into large pages: the bytes
+  // are read once, and a fault for every four kilobytes of fresh room costs more than the copy.
+  QByteArray data = LargePages::Buffer(qMin(size, limit) + 1);
   qint64 got = 0;
   while (got <= limit) {
     const qint64 n = f.read(data.data() + got, data.size() - got);

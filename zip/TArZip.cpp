@@ -9,9 +9,7 @@
 #include <QTemporaryFile>
 #include <QtEndian>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 using namespace ArZipHelpers;
 
@@ -213,16 +211,7 @@ bool TArZip::readPast(qint64 pos, char *buffer, qint64 size) const {
   mapped(0, 0);
   if (!source_->file || pos < 0 || size < 0 || pos > source_->size || size > source_->size - pos)
     return readAt(pos, buffer, size);
-  const int fd = source_->file->handle();
-  for (qint64 done = 0; done < size;) {
-    const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), off_t(pos + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += n;
-  }
-  return true;
+  return ZipCore::ReadAt(source_->file->handle(), pos, buffer, size);
 }
 
 // ---------------------------------------------------------------- parsing
@@ -239,129 +228,76 @@ bool TArZip::parseZip(QIODevice *stream) {
   badEntriesKnown_ = true;
   commentBytes_.clear();
   FEndOfCentralDir = {};
-  if (FindEndOfCentralDirectory()) {
-    if (ParseCentralHeaders()) {
-      FZipHeader->FIsZipFile = true;
-      badEntriesKnown_ = false; // the local headers are read when asked for
-    }
-  } else if (ParseLocalHeaders()) {
-    FZipHeader->FIsZipFile = FZipHeader->Count() > 0;
-    recovered_ = true; // what the scan lists may not be all the archive held
+  ZipCore::ZipIndex index;
+  const ZipCore::ZipIndex::Status status = index.Read(Bytes(*this));
+  const ZipCore::EndRecord &end = index.End();
+  if (end.Signature != 0) {
+    FEndOfCentralDir.EndOfCentralDirSignature = end.Signature;
+    FEndOfCentralDir.NumberOfThisDisk = end.Disk;
+    FEndOfCentralDir.NumberOfTheDiskWithTheStart = end.DiskWithStart;
+    FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk = end.EntriesOnDisk;
+    FEndOfCentralDir.TotalNumberOfEntries = end.Entries;
+    FEndOfCentralDir.SizeOfTheCentralDirectory = end.DirectorySize;
+    FEndOfCentralDir.OffsetOfStartOfCentralDirectory = end.DirectoryOffset;
+    FEndOfCentralDir.ZipfileCommentLength = end.CommentLength;
+    FEndOfCentralDirPos = index.EndPosition();
+    FZipCommentPos = index.CommentPosition();
+    dataEnd_ = index.DataEnd();
+    commentBytes_ = QByteArray::fromStdString(index.ArchiveComment());
   }
-  layoutChanged();
+  FZipHeader->FLocalHeaderNumFiles = index.LocalHeadersFound();
+  if (status == ZipCore::ZipIndex::Status::Zip64)
+    throw EZipError(ZipTexts::Text("LNGZipZip64"));
+  if (status == ZipCore::ZipIndex::Status::Read) {
+    takeEntries(index);
+    FZipHeader->FIsZipFile = true;
+    recovered_ = index.Recovered(); // what the scan lists may not be all the archive held
+  }
+  layoutChanged(); // the local headers are read when asked for
   FZipHeader->invalidateIndex();
   FIsDirty = true;
   return FZipHeader->FIsZipFile;
 }
 
-// The end record stands in the last 22 bytes, or further up by its comment, which is at most
-// 65,535 bytes long. Every record in that reach is looked at: the one taken is the last whose
-// comment fits into the archive and whose directory stands before it, unless it lies inside the
-// comment of another such record (an archive kept in the comment of an archive). Without such a
-// record the last signature is taken.
-bool TArZip::FindEndOfCentralDirectory() {
-  const qint64 size = archiveSize();
-  if (size < TEndOfCentralDir::kSize)
-    return false;
-  const qint64 tailStart = std::max<qint64>(0, size - (TEndOfCentralDir::kSize + 0xFFFF));
-  QByteArray copy;
-  const char *tail = mapped(tailStart, size - tailStart);
-  if (!tail) {
-    copy.resize(size - tailStart);
-    if (!readAt(tailStart, copy.data(), copy.size()))
-      return false;
-    tail = copy.constData();
-  }
-  const auto at = [&](qint64 p) { return tail + (p - tailStart); };
-  const auto sound = [&](qint64 p, const TEndOfCentralDir &r) {
-    if (p + TEndOfCentralDir::kSize + r.ZipfileCommentLength > size)
-      return false;
-    const qint64 dirStart = r.OffsetOfStartOfCentralDirectory, dirEnd = dirStart + r.SizeOfTheCentralDirectory;
-    if (dirEnd > p)
-      return false;
-    if (r.TotalNumberOfEntriesOnThisDisk == 0)
-      return true;
-    char sig[4];
-    return readAt(dirStart, sig, 4) && u32(sig) == kCentralFileHeaderSignature;
-  };
-  qint64 chosen = -1, last = -1;
-  qint64 coveredUntil = 0; // the end of the comments of the sound records met so far
-  for (qint64 p = tailStart; p + TEndOfCentralDir::kSize <= size; ++p) {
-    const char *b = at(p);
-    if (b[0] != 'P' || b[1] != 'K' || b[2] != 5 || b[3] != 6)
-      continue;
-    last = p;
-    TEndOfCentralDir r;
-    r.Decode(b);
-    if (!sound(p, r))
-      continue;
-    if (p >= coveredUntil)
-      chosen = p;
-    coveredUntil = std::max(coveredUntil, p + TEndOfCentralDir::kSize + r.ZipfileCommentLength);
-  }
-  if (chosen < 0)
-    chosen = last;
-  if (chosen < 0)
-    return false;
-  const char *b = at(chosen);
-  FEndOfCentralDirPos = chosen;
-  FEndOfCentralDir.Decode(b);
-  FZipCommentPos = chosen + TEndOfCentralDir::kSize;
-  const qint64 commentLength = std::min<qint64>(FEndOfCentralDir.ZipfileCommentLength, size - FZipCommentPos);
-  commentBytes_ = QByteArray(b + TEndOfCentralDir::kSize, commentLength);
-  dataEnd_ = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
-  // A ZIP64 archive keeps its real numbers elsewhere, and this record then holds their saturated
-  // stand-ins; reading those would misread it. A ZIP64 record beside exact numbers here (as a
-  // zip of its standard input writes) repeats them and is passed.
-  if (FEndOfCentralDir.OffsetOfStartOfCentralDirectory == 0xFFFFFFFFu ||
-      FEndOfCentralDir.SizeOfTheCentralDirectory == 0xFFFFFFFFu ||
-      FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk == 0xFFFFu || FEndOfCentralDir.TotalNumberOfEntries == 0xFFFFu)
-    throw EZipError(ZipTexts::Text("LNGZipZip64"));
-  return true;
+const char *TArZip::Bytes::InMemory(int64_t pos, int64_t size) const {
+  zip_.mapped(0, 0);
+  return zip_.source_ && !zip_.source_->file ? zip_.mapped(pos, size) : nullptr;
 }
 
-bool TArZip::ParseCentralHeaders() {
-  const int total = FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk;
-  const qint64 start = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
-  const qint64 size = archiveSize();
-  if (start > size)
-    return false;
-  // The records are parsed from the archive's bytes behind the directory's start, which never
-  // reach past the real end of the archive.
-  QByteArray copy;
-  const char *base = mapped(start, size - start);
-  if (!base) {
-    copy.resize(size - start);
-    if (!readAt(start, copy.data(), copy.size()))
-      return false;
-    base = copy.constData();
-  }
-  const qint64 length = size - start;
-  qint64 pos = 0;
-  const auto part = [&](qint64 at, qint64 n) { return n > 0 ? QByteArray(base + at, n) : QByteArray(); };
+// An entry a record of the table, with its name, extra field and comment copied out; an entry
+// the scan of the local headers found knows its local header already.
+void TArZip::takeEntries(const ZipCore::ZipIndex &index) {
+  const auto bytes = [](std::string_view v) {
+    return v.empty() ? QByteArray() : QByteArray(v.data(), qsizetype(v.size()));
+  };
+  const int total = index.Count();
   for (int i = 0; i < total; ++i) {
-    if (length - pos < TCentralDirectoryFile::kSize)
-      return false;
-    TCentralDirectoryFile record;
-    record.Decode(base + pos);
-    if (record.CentralFileHeaderSignature != kCentralFileHeaderSignature)
-      return false;
-    const qint64 variable = qint64(record.FilenameLength) + record.ExtraFieldLength + record.FileCommentLength;
-    if (length - pos - TCentralDirectoryFile::kSize < variable)
-      return false;
-    const qint64 names = pos + TCentralDirectoryFile::kSize;
-    record.FileName = part(names, record.FilenameLength);
-    record.ExtraField = part(names + record.FilenameLength, record.ExtraFieldLength);
-    record.FileComment = part(names + record.FilenameLength + record.ExtraFieldLength, record.FileCommentLength);
-    if (record.CompressedSize == 0xFFFFFFFFu || record.UncompressedSize == 0xFFFFFFFFu ||
-        record.RelativeOffsetOfLocalHeader == 0xFFFFFFFFu)
-      throw EZipError(ZipTexts::Text("LNGZipZip64"));
-    FZipHeader->append(std::make_unique<TArZipEntriesEntry>(FZipHeader, record));
-    if (OnZipOpen)
+    TCentralDirectoryFile c;
+    c.SetFields(index.Record(i));
+    c.FileName = bytes(index.Name(i));
+    c.ExtraField = bytes(index.Extra(i));
+    c.FileComment = bytes(index.Comment(i));
+    auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
+    if (index.Recovered()) {
+      TLocalFile &local = entry->StoredLocalFile();
+      local.LocalFileHeaderSignature = kLocalFileHeaderSignature;
+      local.VersionNeededToExtract = c.VersionNeededToExtract;
+      local.GeneralPurposeBitFlag = c.GeneralPurposeBitFlag;
+      local.CompressionMethod = c.CompressionMethod;
+      local.LastModFileTimeDate = c.LastModFileTimeDate;
+      local.Crc32 = c.Crc32;
+      local.CompressedSize = c.CompressedSize;
+      local.UncompressedSize = c.UncompressedSize;
+      local.FilenameLength = c.FilenameLength;
+      local.ExtraFieldLength = c.ExtraFieldLength;
+      local.FileName = entry->FCentralDirectoryFile.FileName;
+      local.ExtraField = entry->FCentralDirectoryFile.ExtraField;
+      entry->FLocalFileRead = true;
+    }
+    FZipHeader->append(std::move(entry));
+    if (OnZipOpen && !index.Recovered())
       OnZipOpen(this, i, total);
-    pos = names + variable;
   }
-  return FZipHeader->Count() == total;
 }
 
 bool TArZip::HasBadEntries() const {
@@ -385,10 +321,8 @@ void TArZip::layoutChanged() {
   badEntriesKnown_ = false;
 }
 
-// Entries of a sound archive lie one after the other before the central directory. One whose
-// bytes reach into the next entry's local header or into the directory, or that shares its local
-// header with another, would let a small archive unpack to any size: it is refused when read.
-// The entries that remain then hold bytes of their own, each read once.
+// An entry that shares its bytes is refused when read: the entries that remain then hold bytes of
+// their own, each read once.
 bool TArZip::overlaps(const TArZipEntriesEntry *entry) const {
   const TLocalFile &l = entry->LocalFile();
   if (l.LocalFileHeaderSignature != kLocalFileHeaderSignature)
@@ -405,44 +339,35 @@ bool TArZip::overlaps(const TArZipEntriesEntry *entry) const {
   const qint64 end = start + TLocalFile::kSize + l.FilenameLength + l.ExtraFieldLength + entry->SizeCompressed();
   const qint64 dirStart = FEndOfCentralDir.OffsetOfStartOfCentralDirectory;
   const qint64 dirEnd = dirStart + FEndOfCentralDir.SizeOfTheCentralDirectory;
-  if (start < dirEnd && dirStart < end)
-    return true;
-  const auto byOffset = [](const auto &s, quint32 offset) { return s.first < offset; };
-  auto it = std::lower_bound(starts_.begin(), starts_.end(), quint32(start), byOffset);
-  for (; it != starts_.end() && it->first == start; ++it)
-    if (it->second != entry)
-      return true;
-  // The next local header that is one: an offset without a header holds no entry's bytes.
-  for (; it != starts_.end(); ++it)
-    if (it->second->LocalFile().LocalFileHeaderSignature == kLocalFileHeaderSignature)
-      return end > qint64(it->first);
-  return false;
+  return ZipCore::OverlapsOthers(start, end, dirStart, dirEnd, starts_, entry, [](const TArZipEntriesEntry *e) {
+    return e->LocalFile().LocalFileHeaderSignature == kLocalFileHeaderSignature;
+  });
 }
 
 bool TArZip::readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const {
   // Read past a mapping, as the entry's data is: a header read for each entry would otherwise
-  // bring in a page of the archive each. One read takes the header with a name and extra field
-  // of usual lengths.
-  char head[TLocalFile::kSize + 480];
-  const qint64 reach = std::min<qint64>(qint64(sizeof head), archiveSize() - offset);
-  if (reach < TLocalFile::kSize || !readPast(offset, head, reach) || u32(head) != kLocalFileHeaderSignature)
+  // bring in a page of the archive each.
+  ZipCore::LocalHeader h;
+  std::string rest;
+  if (!ZipCore::ReadLocalHeader(Bytes(*this), offset, h, &rest))
     return false;
-  local.Decode(head);
-  const qint64 n = local.FilenameLength, m = local.ExtraFieldLength;
-  QByteArray copy;
-  const char *rest = head + TLocalFile::kSize;
-  if (TLocalFile::kSize + n + m > reach) {
-    copy.resize(n + m);
-    if (!readPast(offset + TLocalFile::kSize, copy.data(), copy.size()))
-      return false;
-    rest = copy.constData();
-  }
+  local.LocalFileHeaderSignature = h.Signature;
+  local.VersionNeededToExtract = h.VersionNeeded;
+  local.GeneralPurposeBitFlag = h.Flag;
+  local.CompressionMethod = h.Method;
+  local.LastModFileTimeDate = h.TimeDate;
+  local.Crc32 = h.Crc;
+  local.CompressedSize = h.Compressed;
+  local.UncompressedSize = h.Uncompressed;
+  local.FilenameLength = h.NameLength;
+  local.ExtraFieldLength = h.ExtraLength;
+  const qint64 n = h.NameLength, m = h.ExtraLength;
   // The local name is nearly always the directory's: then both share one copy.
-  if (likelyName.size() == n && std::memcmp(likelyName.constData(), rest, size_t(n)) == 0)
+  if (likelyName.size() == n && std::memcmp(likelyName.constData(), rest.data(), size_t(n)) == 0)
     local.FileName = likelyName;
   else
-    local.FileName = QByteArray(rest, n);
-  local.ExtraField = m > 0 ? QByteArray(rest + n, m) : QByteArray();
+    local.FileName = QByteArray(rest.data(), n);
+  local.ExtraField = m > 0 ? QByteArray(rest.data() + n, m) : QByteArray();
   return true;
 }
 
@@ -477,95 +402,6 @@ int TArZip::descriptorSize(const TArZipEntriesEntry *entry) const {
     size = 12;
   entry->FDescriptorSize = size;
   return size;
-}
-
-bool TArZip::findDescriptor(qint64 dataStart, quint32 &crc, quint32 &compressed, quint32 &uncompressed) const {
-  // The descriptor's signature, followed by a compressed size that matches the distance.
-  const qint64 size = archiveSize();
-  QByteArray block;
-  for (qint64 from = dataStart; from + 16 <= size;) {
-    const qint64 n = std::min<qint64>(kChunk + 16, size - from);
-    block.resize(n);
-    if (!readAt(from, block.data(), n))
-      return false;
-    const char *b = block.constData();
-    for (qint64 i = 0; i + 16 <= n; ++i) {
-      if (b[i] != 'P' || u32(b + i) != kDataDescriptorSignature)
-        continue;
-      const qint64 distance = from + i - dataStart;
-      if (u32(b + i + 8) == quint64(distance)) {
-        crc = u32(b + i + 4);
-        compressed = u32(b + i + 8);
-        uncompressed = u32(b + i + 12);
-        return true;
-      }
-    }
-    from += n - 15;
-  }
-  return false;
-}
-
-bool TArZip::ParseLocalHeaders() {
-  FZipHeader->FLocalHeaderNumFiles = 0;
-  FZipHeader->clear();
-  qint64 pos = 0;
-  qint64 directorySize = 0;
-  bool found = false;
-  const qint64 size = archiveSize();
-  for (;;) {
-    char fixed[4];
-    if (!readAt(pos, fixed, 4) || u32(fixed) != kLocalFileHeaderSignature) {
-      FEndOfCentralDir = {};
-      FEndOfCentralDir.EndOfCentralDirSignature = kEndOfCentralDirSignature;
-      FEndOfCentralDir.TotalNumberOfEntriesOnThisDisk = FEndOfCentralDir.TotalNumberOfEntries =
-          quint16(FZipHeader->Count());
-      FEndOfCentralDir.SizeOfTheCentralDirectory = quint32(directorySize);
-      FEndOfCentralDir.OffsetOfStartOfCentralDirectory = quint32(std::min(pos + 4, size));
-      dataEnd_ = pos;
-      FEndOfCentralDirPos = FZipCommentPos = size;
-      return found;
-    }
-    TLocalFile local;
-    if (!readLocalAt(pos, local, {}))
-      return found;
-    found = true;
-    ++FZipHeader->FLocalHeaderNumFiles;
-    const qint64 dataStart = pos + TLocalFile::kSize + local.FilenameLength + local.ExtraFieldLength;
-    qint64 next = dataStart + local.CompressedSize;
-    if (local.GeneralPurposeBitFlag & 8) {
-      // No sizes in the header: only an entry whose descriptor is found can be sized.
-      if (!findDescriptor(dataStart, local.Crc32, local.CompressedSize, local.UncompressedSize))
-        return found;
-      next = dataStart + local.CompressedSize + 16;
-    }
-    // A cut-off entry is not listed. One entry more than the records hold is, so that a rewrite
-    // refuses instead of leaving out the rest.
-    if (next > size || FZipHeader->Count() > TArZip::MaxEntries)
-      return found;
-    TCentralDirectoryFile c;
-    c.CentralFileHeaderSignature = kCentralFileHeaderSignature;
-    c.VersionMadeBy = 20;
-    c.VersionNeededToExtract = local.VersionNeededToExtract;
-    c.GeneralPurposeBitFlag = local.GeneralPurposeBitFlag;
-    c.CompressionMethod = local.CompressionMethod;
-    c.LastModFileTimeDate = local.LastModFileTimeDate;
-    c.Crc32 = local.Crc32;
-    c.CompressedSize = local.CompressedSize;
-    c.UncompressedSize = local.UncompressedSize;
-    c.FilenameLength = local.FilenameLength;
-    c.ExtraFieldLength = local.ExtraFieldLength;
-    c.ExternalFileAttributes = local.FileName.endsWith('/') ? 0x10 : 0x20;
-    c.RelativeOffsetOfLocalHeader = quint32(pos);
-    c.FileName = local.FileName;
-    c.ExtraField = local.ExtraField;
-    auto entry = std::make_unique<TArZipEntriesEntry>(FZipHeader, c);
-    entry->StoredLocalFile() = local;
-    entry->StoredLocalFile().LocalFileHeaderSignature = kLocalFileHeaderSignature;
-    entry->FLocalFileRead = true;
-    directorySize += entry->CentralEntrySize();
-    FZipHeader->append(std::move(entry));
-    pos = next;
-  }
 }
 
 // ---------------------------------------------------------------- names

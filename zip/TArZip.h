@@ -6,6 +6,7 @@
 #include "platform/StringList.h"
 #include "zip/TArZipEntries.h"
 #include "zip/TCRC32Stream.h"
+#include "zip/core/ZipIndex.h"
 #include <QObject>
 #include <functional>
 #include <vector>
@@ -77,7 +78,7 @@ public:
   // The most entries, and the largest size or offset, that the plain records hold: one more is
   // the value that stands for "see the ZIP64 record", which this component neither writes nor
   // reads. A write that would go past them is refused, so every archive written here reads back.
-  static constexpr int MaxEntries = 0xFFFE;
+  static constexpr int MaxEntries = ZipCore::kMaxEntries;
   static constexpr qint64 MaxSize = 0xFFFFFFFEll;
   qint64 MaxExtractedSize() const { return FMaxExtractedSize; }
   void setMaxExtractedSize(qint64 value) { FMaxExtractedSize = value; }
@@ -175,19 +176,28 @@ private:
   friend class TArZipEntriesEntry;
   friend class TArZIPStream;
   struct Source;
+  // The archive's bytes as the reading core takes them: read past a mapping, so that the pages
+  // of a large archive do not stay in memory, or in place for an archive in memory.
+  class Bytes : public ZipCore::ByteSource {
+  public:
+    explicit Bytes(const TArZip &zip) : zip_(zip) {}
+    int64_t Size() const override { return zip_.archiveSize(); }
+    bool Read(int64_t pos, char *buffer, int64_t size) const override { return zip_.readPast(pos, buffer, size); }
+    const char *InMemory(int64_t pos, int64_t size) const override;
+
+  private:
+    const TArZip &zip_;
+  };
 
   // reading
   bool parseZip(QIODevice *stream);
-  bool FindEndOfCentralDirectory();
-  bool ParseCentralHeaders();
-  bool ParseLocalHeaders();
+  void takeEntries(const ZipCore::ZipIndex &index);
   void LoadLocalHeaders() const;
   bool overlaps(const TArZipEntriesEntry *entry) const;
   void layoutChanged();
   bool readLocalAt(qint64 offset, TLocalFile &local, const QByteArray &likelyName) const;
   bool ReadLocalHeader(const TArZipEntriesEntry *entry, TLocalFile &local) const;
   int descriptorSize(const TArZipEntriesEntry *entry) const;
-  bool findDescriptor(qint64 dataStart, quint32 &crc, quint32 &compressed, quint32 &uncompressed) const;
   qint64 archiveSize() const;
   bool readAt(qint64 pos, char *buffer, qint64 size) const;
   // As readAt, but a mapped file is read past its mapping, so that an entry's data streams

@@ -1,7 +1,8 @@
 #include "zip/TArZipEntries.h"
-#include "platform/FileNames.h"
 #include "zip/TArZip.h"
 #include "zip/ZipTexts.h"
+#include "zip/core/ZipFolders.h"
+#include "zip/core/ZipNames.h"
 #include <QBuffer>
 #include <QDate>
 #include <QTime>
@@ -14,30 +15,13 @@ quint32 u32(const char *p) { return qFromLittleEndian<quint32>(p); }
 void put16(QByteArray &b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); }
 void put32(QByteArray &b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
 
-// Code page 437 above 0x7F.
-constexpr char16_t kCp437[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 } // namespace
 
 QString DecodeZipText(const QByteArray &bytes, quint16 generalPurposeBitFlag) {
-  if ((generalPurposeBitFlag & 0x800) || FileNames::IsText(bytes))
+  const std::string_view view(bytes.constData(), size_t(bytes.size()));
+  if ((generalPurposeBitFlag & 0x800) || ZipCore::IsUtf8(view))
     return QString::fromUtf8(bytes);
-  QString text(bytes.size(), Qt::Uninitialized);
-  QChar *out = text.data();
-  for (const char b : bytes) {
-    const auto c = static_cast<unsigned char>(b);
-    *out++ = QChar(c < 0x80 ? char16_t(c) : kCp437[c - 0x80]);
-  }
-  return text;
+  return QString::fromStdString(ZipCore::NameText(view, generalPurposeBitFlag));
 }
 
 QByteArray TLocalFile::Encode() const {
@@ -185,22 +169,48 @@ void TArZipEntriesEntry::Derive() {
   }
 }
 
-quint32 TArZipEntriesEntry::UnixFileType() const {
-  // Made by Unix (3) keeps st_mode in the attributes' high half.
-  if ((FCentralDirectoryFile.VersionMadeBy >> 8) != 3)
-    return 0;
-  return (FCentralDirectoryFile.ExternalFileAttributes >> 16) & 0170000;
+ZipCore::CentralRecord TCentralDirectoryFile::Fields() const {
+  ZipCore::CentralRecord r;
+  r.VersionMadeBy = VersionMadeBy;
+  r.VersionNeeded = VersionNeededToExtract;
+  r.Flag = GeneralPurposeBitFlag;
+  r.Method = CompressionMethod;
+  r.TimeDate = LastModFileTimeDate;
+  r.Crc = Crc32;
+  r.Compressed = CompressedSize;
+  r.Uncompressed = UncompressedSize;
+  r.NameLength = FilenameLength;
+  r.ExtraLength = ExtraFieldLength;
+  r.CommentLength = FileCommentLength;
+  r.DiskStart = DiskNumberStart;
+  r.InternalAttributes = InternalFileAttributes;
+  r.ExternalAttributes = ExternalFileAttributes;
+  r.LocalOffset = RelativeOffsetOfLocalHeader;
+  return r;
 }
 
-quint32 TArZipEntriesEntry::UnixMode() const {
-  if ((FCentralDirectoryFile.VersionMadeBy >> 8) != 3)
-    return 0;
-  const quint32 mode = FCentralDirectoryFile.ExternalFileAttributes >> 16;
-  const quint32 type = mode & 0170000;
-  if (type != 0 && type != 0100000)
-    return 0; // links and devices are written as plain files
-  return mode & 07777;
+void TCentralDirectoryFile::SetFields(const ZipCore::CentralRecord &r) {
+  CentralFileHeaderSignature = kCentralFileHeaderSignature;
+  VersionMadeBy = r.VersionMadeBy;
+  VersionNeededToExtract = r.VersionNeeded;
+  GeneralPurposeBitFlag = r.Flag;
+  CompressionMethod = r.Method;
+  LastModFileTimeDate = r.TimeDate;
+  Crc32 = r.Crc;
+  CompressedSize = r.Compressed;
+  UncompressedSize = r.Uncompressed;
+  FilenameLength = r.NameLength;
+  ExtraFieldLength = r.ExtraLength;
+  FileCommentLength = r.CommentLength;
+  DiskNumberStart = r.DiskStart;
+  InternalFileAttributes = r.InternalAttributes;
+  ExternalFileAttributes = r.ExternalAttributes;
+  RelativeOffsetOfLocalHeader = r.LocalOffset;
 }
+
+quint32 TArZipEntriesEntry::UnixFileType() const { return FCentralDirectoryFile.Fields().UnixFileType(); }
+
+quint32 TArZipEntriesEntry::UnixMode() const { return ZipCore::UnixMode(FCentralDirectoryFile.Fields()); }
 
 QString TArZipEntriesEntry::FileName() const {
   if (!nameDecoded_) {

@@ -2,6 +2,7 @@
 // The entry list of the archive component and its records: the local header, the central directory
 // record and the end record, each kept field by field as it stands in the archive.
 #include "platform/DateTime.h"
+#include "zip/core/ZipRecords.h"
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -62,6 +63,9 @@ struct TCentralDirectoryFile {
   QByteArray FileComment;
   QByteArray Encode() const; // the whole record with its variable parts
   void Decode(const char *bytes);
+  // The fixed fields as the reading core keeps them, and back (the variable parts stay).
+  ZipCore::CentralRecord Fields() const;
+  void SetFields(const ZipCore::CentralRecord &record);
 };
 
 struct TEndOfCentralDir {

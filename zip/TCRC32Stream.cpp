@@ -1,20 +1,12 @@
 #include "zip/TCRC32Stream.h"
 #include "zip/ZipTexts.h"
 #include "zip/TArZip.h"
+#include "zip/core/ZipInflate.h"
 #include <QBuffer>
 #include <algorithm>
 #include <zlib.h>
 
-quint32 UpdateCRC32(quint32 crc, const char *data, qint64 size) {
-  // zlib's routine computes the same CRC with wider steps than one table lookup a byte.
-  while (size > 0) {
-    const uInt n = uInt(std::min<qint64>(size, 1 << 30));
-    crc = quint32(crc32(crc, reinterpret_cast<const Bytef *>(data), n));
-    data += n;
-    size -= n;
-  }
-  return crc;
-}
+quint32 UpdateCRC32(quint32 crc, const char *data, qint64 size) { return ZipCore::UpdateCrc(crc, data, size); }
 
 quint32 UpdateCRC32(const QByteArray &data) { return UpdateCRC32(0, data.constData(), data.size()); }
 

@@ -20,16 +20,6 @@ void AppendLine(QByteArray &out, int &count, const char *p, qsizetype n) {
   ++count;
 }
 
-// Where the first CR of p[0, n) stands (n without one); the LFs before it are added to lf, and
-// high is set when a byte before it is 0x80 or above.
-qsizetype ScanToCr(const char *p, qsizetype n, qsizetype &lf, bool &high) {
-  Scan::TCensus census;
-  const qsizetype at = Scan::CensusToCr(p, n, census);
-  lf += census.Lf;
-  high = high || census.High;
-  return at;
-}
-
 } // namespace
 
 TLinesCopy TLinesCopy::FromText(QStringView text) {
@@ -64,31 +54,14 @@ TLinesCopy TLinesCopy::FromUtf8(QByteArrayView utf8, bool asRows, const std::fun
 TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
   TLinesCopy c;
   c.bytes_ = std::move(utf8);
-  TBreaks counted;
-  char *p = c.bytes_.data();
+  // One pass makes every break an LF in the text's own room, counts them by kind and looks for
+  // other than ASCII; a text without a CR is only read.
+  Scan::TBreakCounts counted;
   const qsizetype n = c.bytes_.size();
-  // The text up to its first CR stays where it is; past a CR the runs between CRs move up over
-  // the LFs the CR LFs gave up. One pass counts the LFs and looks for other than ASCII.
-  qsizetype i = ScanToCr(p, n, counted.lf, counted.nonAscii);
-  qsizetype out = i;
-  while (i < n) {
-    if (i + 1 < n && p[i + 1] == '\n') {
-      i += 2;
-      ++counted.crlf;
-    } else {
-      ++i;
-      ++counted.cr;
-    }
-    p[out++] = '\n';
-    const qsizetype end = i + ScanToCr(p + i, n - i, counted.lf, counted.nonAscii);
-    if (out != i)
-      std::memmove(p + out, p + i, size_t(end - i));
-    out += end - i;
-    i = end;
-  }
-  qint64 lines = qint64(counted.crlf) + counted.lf + counted.cr;
+  const qsizetype out = n ? Scan::BreaksToLf(c.bytes_.data(), n, counted) : 0;
+  qint64 lines = qint64(counted.CrLf) + counted.Lf + counted.Cr;
   c.bytes_.truncate(out);
-  if (out > 0 && p[out - 1] != '\n') {
+  if (out > 0 && c.bytes_.at(out - 1) != '\n') {
     c.bytes_.append('\n');
     ++lines;
   }
@@ -100,7 +73,7 @@ TLinesCopy TLinesCopy::Take(QByteArray &&utf8, TBreaks *breaks) {
   if (n - out > out / 4)
     c.bytes_.squeeze();
   if (breaks)
-    *breaks = counted;
+    *breaks = {counted.CrLf, counted.Lf, counted.Cr, counted.High};
   return c;
 }
 

@@ -674,14 +674,30 @@ void TKivConnectPanel::RecalcSize() {
 }
 
 void TKivConnectPanel::GetDiagramSize(int &W, int &H) {
+  // How far the self connections of each shown box reach beyond it, each loop computed once.
+  struct TReach {
+    int XEnlarge = 0, XDecrease = 0, YEnlarge = 0, YDecrease = 0;
+  };
+  QHash<const QWidget *, TReach> reach;
+  for (const auto &c : FConnections) {
+    if (!c->isRecursiv || !IsVisibleFlag(c->FFrom))
+      continue;
+    c->Recalc();
+    TReach &r = reach[c->FFrom];
+    r.XEnlarge = std::max(r.XEnlarge, c->XEnlarge);
+    r.XDecrease = std::max(r.XDecrease, c->XDecrease);
+    r.YEnlarge = std::max(r.YEnlarge, c->YEnlarge);
+    r.YDecrease = std::max(r.YDecrease, c->YDecrease);
+  }
   W = 300;
   H = 150;
   for (QObject *o : children()) {
     auto *c = qobject_cast<QWidget *>(o);
     if (!c || !IsVisibleFlag(c))
       continue;
-    W = std::max(W, c->x() + c->width() + getRecursivXEnlarge(c) + 10);
-    H = std::max(H, c->y() + c->height() + getRecursivYEnlarge(c) + 10);
+    const TReach r = reach.value(c);
+    W = std::max(W, c->x() + c->width() + r.XEnlarge + r.XDecrease + 10);
+    H = std::max(H, c->y() + c->height() + r.YEnlarge + r.YDecrease + 10);
   }
 }
 

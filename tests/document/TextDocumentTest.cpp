@@ -437,6 +437,17 @@ TEST_F(TextDocumentTest, AFileThatCannotBeReadOrIsRefusedLeavesTheDocumentAsItWa
   auto d = Load(QStringLiteral("first.txt"), "first\n");
   const QString first = d->Pathname;
   EXPECT_THROW(d->Load(Path(QStringLiteral("missing.pas"))), EFileError);
+  // A folder holds no text: refused by name, never read as an empty one.
+  for (const char *name : {"folder", "folder.pas", "folder.txt"}) {
+    const QString folder = Path(QString::fromLatin1(name));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    try {
+      d->Load(folder);
+      ADD_FAILURE() << name << " was read";
+    } catch (const EFileError &e) {
+      EXPECT_EQ(e.Message, u'"' + folder + QStringLiteral("\" ist keine Datei.")) << e.Message.toStdString();
+    }
+  }
   Write(Path(QStringLiteral("wide.txt")), QByteArray(50, 'w') + '\n');
   EXPECT_THROW(d->Load(Path(QStringLiteral("wide.txt")),
                        [](const SourceFile::TextFacts &facts) {
@@ -463,7 +474,9 @@ TEST_F(TextDocumentTest, ABackgroundLoadEndsAsALoadAtOnce) {
     bool refuse;
     bool loads;
   };
-  const Case cases[] = {{"big.txt", false, true}, {"big.txt", true, false}, {"missing.txt", false, false}};
+  ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("folder.txt"))));
+  const Case cases[] = {
+      {"big.txt", false, true}, {"big.txt", true, false}, {"missing.txt", false, false}, {"folder.txt", false, false}};
   for (const Case &c : cases) {
     TTextDocument d;
     d.Pathname = Path(QStringLiteral("before.txt"));

@@ -61,6 +61,26 @@ template <class Ch> std::string CheckCountBreaks(const Ch *p, qsizetype n) {
   return std::string();
 }
 
+// It writes in place: each form on a copy, which ends with the text as the original does.
+template <qsizetype (*Kernel)(char *, qsizetype, Scan::TBreakCounts &)>
+std::string CheckBreaksToLf(const char *p, qsizetype n) {
+  std::vector<char> got(p, p + n), want(p, p + n);
+  Scan::TBreakCounts gotCounts{1, 2, 3, false}, wantCounts{1, 2, 3, false}; // it adds to what is there
+  const qsizetype kept = Kernel(got.data(), n, gotCounts);
+  const qsizetype wantKept = Scan::Reference::BreaksToLf(want.data(), n, wantCounts);
+  if (kept != wantKept)
+    return Describe("kept", kept, wantKept);
+  if (gotCounts.CrLf != wantCounts.CrLf)
+    return Describe("CR LFs", gotCounts.CrLf, wantCounts.CrLf);
+  if (gotCounts.Lf != wantCounts.Lf)
+    return Describe("LFs", gotCounts.Lf, wantCounts.Lf);
+  if (gotCounts.Cr != wantCounts.Cr)
+    return Describe("CRs", gotCounts.Cr, wantCounts.Cr);
+  if (gotCounts.High != wantCounts.High)
+    return Describe("high", gotCounts.High, wantCounts.High);
+  return std::equal(got.begin(), got.begin() + kept, want.begin()) ? std::string() : std::string("bytes");
+}
+
 // A check of one kernel on p[0, n): empty when it agrees with its twin, else what differs.
 using TByteCheck = std::function<std::string(const char *p, qsizetype n)>;
 using TUnitCheck = std::function<std::string(const char16_t *p, qsizetype n)>;
@@ -96,6 +116,8 @@ const std::vector<std::pair<const char *, TByteCheck>> &ByteKernels() {
            return Describe("first cr", at, wantAt);
          return DescribeCensus(got, want);
        }},
+      {"BreaksToLf", CheckBreaksToLf<Scan::BreaksToLf>},
+      {"BreaksToLf, narrow", CheckBreaksToLf<Scan::Narrow::BreaksToLf>},
       {"CountBreaks", CheckCountBreaks<char>},
       {"FindBreak8",
        [](const char *p, qsizetype n) {
@@ -264,6 +286,29 @@ TEST(ByteScans, CountsOfLongTextsOverflowNoCounter) {
       EXPECT_EQ(check(bytes.data(), qsizetype(bytes.size())), "") << name;
     for (const auto &[name, check] : UnitKernels())
       EXPECT_EQ(check(more.data(), qsizetype(more.size())), "") << name;
+  }
+}
+
+TEST(ByteScans, EveryByteKernelAgreesWithItsTwinOnTextsOfLines) {
+  // Lines of a text file, each ended by an LF, a CR LF or a CR as mixed files have them, so that
+  // a break falls at every place of a block, after runs of lines of one kind and of the other.
+  const std::string letters("abc {}\t\xE4\xC3\xA4", 10);
+  std::mt19937 random(1310);
+  for (int round = 0; round < 300; ++round) {
+    const unsigned mix = random() % 4; // LF only, CR LF only, or mixed
+    std::string text;
+    const size_t size = random() % 3000;
+    while (text.size() < size) {
+      for (unsigned k = random() % 41; k > 0; --k)
+        text += letters[random() % letters.size()];
+      const unsigned kind = mix < 3 ? mix : random() % 3;
+      text += kind == 0 ? "\n" : kind == 1 ? "\r\n" : "\r";
+    }
+    if (random() % 2 && !text.empty())
+      text.pop_back(); // no final break, or a CR LF cut to its CR
+    const std::vector<char> room(text.begin(), text.end());
+    for (const auto &[name, check] : ByteKernels())
+      EXPECT_EQ(check(room.data(), qsizetype(room.size())), "") << name << ", round " << round;
   }
 }
 

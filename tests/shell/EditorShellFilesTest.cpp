@@ -2,6 +2,9 @@
 // files that cannot be read, the history, shutdown, and long lines and large files shown.
 #include "EditorShellSupport.h"
 #include "common/OddNamedFile.h"
+#include "document/TDocumentKinds.h"
+#include "document/TTextDocument.h"
+#include "document/TTextDocuments.h"
 
 #include "platform/ScriptedDialogs.h"
 #include "platform/widgets/QtDialogService.h"
@@ -501,6 +504,93 @@ TEST_F(EditorShellTest, TheHighlighterFollowsTheFilesKindWithTheEditorsFont) {
       form->Editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, style, used);
       EXPECT_EQ(QByteArray(used), family) << style;
       EXPECT_EQ(form->Editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, style), 13) << style;
+    }
+  }
+}
+
+// A folder holds no text. Whichever way its path comes, no document, tab, text or history entry
+// comes of it, and the document in front stays there. The main window passes over a path that
+// is no file without a word, as over one that is gone; the source editor, asked to open it, says
+// that it is no file.
+TEST_F(EditorShellTest, AFolderOpensNoTextDocumentWhicheverWayItsPathComes) {
+  const QString shown = File(QStringLiteral("shown.pas"), "unit shown;\n");
+  ASSERT_TRUE(java->Open(shown));
+  TFFormular *front = java->ActiveTDIChild;
+  const QStringList historyBefore = [this] {
+    QStringList l;
+    for (const QAction *a : java->Menus.MIReopen->actions())
+      l << a->data().toString();
+    return l;
+  }();
+  struct TWay {
+    const char *name;
+    std::function<void(const QString &, ScriptedDialogs &)> open;
+    bool editorSays; // the source editor itself was asked to open the path
+  };
+  const TWay ways[] = {
+      {"command line",
+       [this](const QString &p, ScriptedDialogs &) {
+         java->CommandLineFiles = {p};
+         java->OpenFiles();
+       },
+       false},
+      {"file history",
+       [this](const QString &p, ScriptedDialogs &) {
+         QAction item;
+         item.setData(p);
+         java->MIMenuOpenClick(&item);
+       },
+       false},
+      {"drag and drop",
+       [this](const QString &p, ScriptedDialogs &) {
+         QMimeData mime;
+         mime.setUrls({QUrl::fromLocalFile(p)});
+         java->OpenDropped(&mime);
+       },
+       false},
+      {"Datei öffnen",
+       [this](const QString &p, ScriptedDialogs &dialogs) {
+         dialogs.AnswerOpen({p});
+         java->MIOpenClick();
+       },
+       false},
+      {"last run's window record",
+       [this](const QString &p, ScriptedDialogs &) { java->OpenFileWithState(QStringLiteral("%E%") + p); }, false},
+      {"a search result",
+       [this](const QString &p, ScriptedDialogs &) { java->ChangeWindowWithPositioning(p, 1, 1, false); }, false},
+      {"the source editor's kind",
+       [](const QString &p, ScriptedDialogs &) {
+         const TDocumentKind *kind = DocumentKinds().ForFile(p);
+         ASSERT_NE(kind, nullptr);
+         EXPECT_EQ(kind->Factory(p, QString()), nullptr);
+       },
+       true},
+  };
+  for (const char *name : {"folder", "folder.pas", "Folder.TXT"}) {
+    const QString folder = files.filePath(QString::fromLatin1(name));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const TWay &way : ways) {
+      SCOPED_TRACE(std::string(name) + " by " + way.name);
+      ScriptedDialogs dialogs;
+      dialogs.AnswerMessage(mrOk);
+      way.open(folder, dialogs);
+      QApplication::processEvents();
+      EXPECT_EQ(TabPaths(), QStringList{shown});
+      EXPECT_EQ(java->TDIFormsList.size(), 1);
+      EXPECT_EQ(java->ActiveTDIChild, front);
+      for (TTextDocument *d : java->TextDocuments().Documents())
+        EXPECT_EQ(d->Pathname, shown);
+      QStringList history;
+      for (const QAction *a : java->Menus.MIReopen->actions())
+        history << a->data().toString();
+      EXPECT_EQ(history, historyBefore);
+      if (way.editorSays) {
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions[0].type, TMsgDlgType::mtError);
+        EXPECT_EQ(dialogs.questions[0].text, u'"' + folder + QStringLiteral("\" ist keine Datei."));
+      } else {
+        EXPECT_EQ(dialogs.questions.size(), way.name == std::string("Datei öffnen") ? 1 : 0) << "the open dialog alone";
+      }
     }
   }
 }

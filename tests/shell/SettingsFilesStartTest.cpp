@@ -144,14 +144,8 @@ protected:
 
   void TearDown() override {
     ::alarm(0);
-    if (java)
-      java->close();
-    delete java;
+    program.Close();
     java = nullptr;
-    delete generator;
-    generator = nullptr;
-    delete config;
-    config = nullptr;
     qApp->setStyleSheet(QString());
     TFKonfiguration::LoadGUIStyle(QStringLiteral("Windows"), QString());
     QApplication::processEvents();
@@ -161,24 +155,13 @@ protected:
   qint64 Start(ConfigSandbox &world) {
     QElapsedTimer t;
     t.start();
-    const QStringList arguments;
-    SystemTexts::InitClassLibraryTexts(arguments, world.prog);
-    TFKonfiguration::getGUIStyle(arguments, world.prog);
-    java = NewShownMainWindow();
-    config = new TFKonfiguration(nullptr, {}, world.prog);
-    generator = new TFObjectGenerator();
-    new TFMessages(java);
-    java->Init();
-    java->Timer->stop();
-    java->OpenFiles();
-    for (int i = 0; i < 3; ++i)
-      QApplication::processEvents();
+    program.Start(world.prog);
+    java = program.Java;
     return t.elapsed();
   }
 
+  TStartedProgram program;
   TFJava *java = nullptr;
-  TFKonfiguration *config = nullptr;
-  TFObjectGenerator *generator = nullptr;
 };
 
 TEST_P(SettingsFilesStart, TheStartGoesOnAndTheMessagesWindowNamesTheFile) {

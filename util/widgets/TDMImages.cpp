@@ -1,8 +1,15 @@
 #include "util/widgets/TDMImages.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <functional>
+#include <iterator>
 
 TDMImages *DMImages = nullptr;
 
@@ -395,6 +402,120 @@ TDMImages::~TDMImages() {
     DMImages = nullptr;
 }
 
+namespace {
+
+// A pixmap painted through a painter keeps the painter's engine as long as it lives; a copy of
+// its pixels does not.
+QPixmap WithoutEngine(const QPixmap &painted) { return QPixmap::fromImage(painted.toImage().copy()); }
+
+QPixmap DrawBookmark(int i, int size) {
+  QPixmap pm(size, size);
+  pm.fill(Qt::transparent);
+  QPainter g(&pm);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.scale(size / 16.0, size / 16.0);
+  const Palette c = PaletteFor(false, false);
+  g.setPen(QPen(c.ink, 1));
+  g.setBrush(QColor(0x3C, 0x8D, 0xE8));
+  g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+  Text(g, Qt::white, QRectF(0, 0, 16, 16), QString::number(i), 11);
+  g.end();
+  return WithoutEngine(pm);
+}
+
+// An image as an icon that draws each size and look only when it is first shown: most images
+// of the menus are never seen in a run, and each drawn pixmap costs its pixels. It answers as an
+// icon holding the pixmaps of the three sizes would: the smallest of them that is not smaller
+// than asked for (else the largest), scaled down to what is asked; the disabled look drawn, or,
+// where the image has none, made by the style as the other looks are.
+class TDrawnIcon : public QIconEngine {
+public:
+  using TDraw = std::function<QPixmap(int size, bool disabled)>;
+  TDrawnIcon(TDraw draw, bool disabledDrawn) : draw_(std::move(draw)), disabledDrawn_(disabledDrawn) {}
+
+  QIconEngine *clone() const override { return new TDrawnIcon(draw_, disabledDrawn_); }
+  bool isNull() override { return false; }
+
+  QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+    const int side = DrawnSide(size);
+    QSize actual(side, side);
+    if (actual.width() > size.width() || actual.height() > size.height())
+      actual.scale(size, Qt::KeepAspectRatio);
+    return actual;
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    if (state != QIcon::Off || (mode != QIcon::Normal && !(mode == QIcon::Disabled && disabledDrawn_)))
+      return {};
+    QList<QSize> sizes;
+    for (int side : kSides)
+      sizes << QSize(side, side);
+    return sizes;
+  }
+
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    const QSize actual = actualSize(size, mode, state);
+    const bool disabledLook = mode == QIcon::Disabled && disabledDrawn_;
+    const bool styled = mode != QIcon::Normal && !disabledLook;
+    const int side = DrawnSide(size);
+    const TKey key{side, actual.width(), actual.height(), int(mode),
+                   styled ? QGuiApplication::palette().cacheKey() : 0};
+    if (auto it = shown_.constFind(key); it != shown_.constEnd())
+      return *it;
+    QPixmap pm = Drawn(side, disabledLook);
+    if (pm.size() != actual)
+      pm = pm.scaled(actual, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (styled) {
+      QStyleOption option(0);
+      option.palette = QGuiApplication::palette();
+      const QPixmap generated = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+      if (!generated.isNull())
+        pm = generated;
+    }
+    shown_.insert(key, pm);
+    return pm;
+  }
+
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    const QPaintDevice *device = painter->device();
+    const qreal ratio = device ? device->devicePixelRatio() : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+  }
+
+private:
+  static constexpr int kSides[] = {16, 24, 32};
+  // A pixmap shown: the size drawn, the size it was scaled to, the look.
+  struct TKey {
+    int Side, W, H, Mode;
+    qint64 Palette;
+    bool operator==(const TKey &o) const {
+      return Side == o.Side && W == o.W && H == o.H && Mode == o.Mode && Palette == o.Palette;
+    }
+  };
+  friend size_t qHash(const TKey &k, size_t seed) { return qHashMulti(seed, k.Side, k.W, k.H, k.Mode, k.Palette); }
+
+  static int DrawnSide(const QSize &size) {
+    const qint64 asked = qint64(size.width()) * size.height();
+    for (int side : kSides)
+      if (qint64(side) * side >= asked)
+        return side;
+    return kSides[std::size(kSides) - 1];
+  }
+  QPixmap Drawn(int side, bool disabled) {
+    QPixmap &pm = drawn_[disabled ? 1 : 0][side == 16 ? 0 : side == 24 ? 1 : 2];
+    if (pm.isNull())
+      pm = draw_(side, disabled);
+    return pm;
+  }
+
+  TDraw draw_;
+  bool disabledDrawn_;
+  QPixmap drawn_[2][3];
+  QHash<TKey, QPixmap> shown_;
+};
+
+} // namespace
+
 QPixmap TDMImages::Draw(TImage image, bool dark, int size, bool disabled) {
   QPixmap pm(size, size);
   pm.fill(Qt::transparent);
@@ -402,7 +523,8 @@ QPixmap TDMImages::Draw(TImage image, bool dark, int size, bool disabled) {
   g.setRenderHint(QPainter::Antialiasing);
   g.scale(size / 16.0, size / 16.0);
   Paint(g, image, PaletteFor(dark, disabled));
-  return pm;
+  g.end();
+  return WithoutEngine(pm);
 }
 
 QIcon TDMImages::Icon(TImage image, bool dark) const {
@@ -411,36 +533,19 @@ QIcon TDMImages::Icon(TImage image, bool dark) const {
   auto it = cache.find(key);
   if (it != cache.end())
     return *it;
-  QIcon icon;
-  for (int size : {16, 24, 32}) {
-    icon.addPixmap(Draw(image, dark, size), QIcon::Normal);
-    icon.addPixmap(Draw(image, dark, size, true), QIcon::Disabled);
-  }
+  const QIcon icon(
+      new TDrawnIcon([image, dark](int size, bool disabled) { return Draw(image, dark, size, disabled); }, true));
   cache.insert(key, icon);
   return icon;
 }
 
 QIcon TDMImages::Bookmark(int i) const {
-  // Drawn once: every editor window defines its ten marks from them.
+  // One icon a mark: every editor window defines its ten marks from them.
   static QHash<int, QIcon> cache;
   i = qBound(0, i, 9);
   if (auto it = cache.constFind(i); it != cache.constEnd())
     return *it;
-  QIcon icon;
-  for (int size : {16, 24, 32}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter g(&pm);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.scale(size / 16.0, size / 16.0);
-    const Palette c = PaletteFor(false, false);
-    g.setPen(QPen(c.ink, 1));
-    g.setBrush(QColor(0x3C, 0x8D, 0xE8));
-    g.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
-    Text(g, Qt::white, QRectF(0, 0, 16, 16), QString::number(i), 11);
-    g.end();
-    icon.addPixmap(pm);
-  }
+  const QIcon icon(new TDrawnIcon([i](int size, bool) { return DrawBookmark(i, size); }, false));
   cache.insert(i, icon);
   return icon;
 }

@@ -13,10 +13,12 @@ FileSource::FileSource(int fd) : fd_(fd) {
 }
 
 bool FileSource::Read(int64_t pos, char *buffer, int64_t size) const {
-  if (pos < 0 || size < 0 || pos > size_ || size > size_ - pos)
-    return false;
+  return pos >= 0 && size >= 0 && pos <= size_ && size <= size_ - pos && ReadAt(fd_, pos, buffer, size);
+}
+
+bool ReadAt(int fd, int64_t pos, char *buffer, int64_t size) {
   for (int64_t done = 0; done < size;) {
-    const ssize_t n = ::pread(fd_, buffer + done, size_t(size - done), off_t(pos + done));
+    const ssize_t n = ::pread(fd, buffer + done, size_t(size - done), off_t(pos + done));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)

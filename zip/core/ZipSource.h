@@ -20,6 +20,9 @@ public:
   }
 };
 
+// size bytes of the file at pos, read on after a signal; false when they are not all there.
+bool ReadAt(int fd, int64_t pos, char *buffer, int64_t size);
+
 // A file by its descriptor, which stays the caller's.
 class FileSource : public ByteSource {
 public:

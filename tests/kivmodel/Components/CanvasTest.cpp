@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QCoreApplication>
 #include <cmath>
+#include <functional>
 
 using namespace kiv;
 
@@ -201,6 +202,86 @@ TEST_F(CanvasTest, SizesAndSelectedRect) {
   EXPECT_EQ(r.Right, 600 + a->width() + 10);
   EXPECT_EQ(r.Top, 500 - 10);
   Canvas->setParent(nullptr);
+}
+
+// The picture of the diagram reaches over every box with its self loops: for each shown box as
+// far as its loops reach beyond it (the largest reach to each side, added up), wherever the
+// loops sit, with texts or without, one or several at a box; a hidden box and its loop count
+// for nothing. Asking does not move a loop, and asking again gives the same size.
+TEST_F(CanvasTest, TheDiagramSizeReachesOverTheSelfLoopsOfEveryShownBox) {
+  struct TCase {
+    const char *name;
+    int columns, rows;
+    // The loops of the box at grid index i: the corners they sit at (none: no loop).
+    std::function<QList<int>(int)> loops;
+    bool withTexts = false;
+    int hidden = -1; // the grid index of a box that is hidden
+  };
+  const TCase cases[] = {
+      {"no loops", 3, 2, [](int) { return QList<int>{}; }},
+      {"one loop at the last box, upper right", 3, 2, [](int i) { return i == 5 ? QList<int>{1} : QList<int>{}; }},
+      {"one loop at the last box, each corner", 1, 4, [](int i) { return QList<int>{i + 1}; }},
+      {"loops at every box, the corners in turn", 5, 5, [](int i) { return QList<int>{i % 4 + 1}; }},
+      {"two loops at one box", 2, 2,
+       [](int i) {
+         return i == 3 ? QList<int>{1, 3} : QList<int>{};
+       }},
+      {"loops with texts", 3, 3, [](int i) { return QList<int>{(i * 3) % 4 + 1}; }, true},
+      {"the last box hidden with its loop", 3, 2, [](int i) { return i == 5 ? QList<int>{2} : QList<int>{}; }, false,
+       5},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    Canvas = std::make_unique<TKivConnectPanel>();
+    Canvas->resize(800, 600);
+    QList<TRtfdClass *> boxes;
+    for (int i = 0; i < c.columns * c.rows; ++i)
+      boxes << Box(QStringLiteral("TBox%1").arg(i), 40 + (i % c.columns) * 260, 40 + (i / c.columns) * 220);
+    for (int i = 0; i < boxes.size(); ++i)
+      for (int corner : c.loops(i)) {
+        TConnectionAttributes a;
+        a.ArrowStyle = corner % 2 ? asAssociation1 : asAggregation1;
+        if (c.withTexts) {
+          a.RoleA = QStringLiteral("next%1").arg(i);
+          a.MultiplicityA = QStringLiteral("0..*");
+          a.Relation = QStringLiteral("follows");
+        }
+        const int before = Canvas->ConnectionCount();
+        Canvas->ConnectObjects(boxes[i], boxes[i], a);
+        ASSERT_EQ(Canvas->ConnectionCount(), before + 1);
+        Canvas->getConnection(before)->setRecursivPosition(corner);
+      }
+    if (c.hidden >= 0)
+      boxes[c.hidden]->hide();
+    int w = 0, h = 0;
+    Canvas->GetDiagramSize(w, h);
+    // Each shown box with the reach of its loops, as the canvas tells it box by box.
+    int wantW = 300, wantH = 150;
+    for (TRtfdClass *b : boxes) {
+      if (b->isHidden())
+        continue;
+      wantW = std::max(wantW, b->x() + b->width() + Canvas->getRecursivXEnlarge(b) + 10);
+      wantH = std::max(wantH, b->y() + b->height() + Canvas->getRecursivYEnlarge(b) + 10);
+    }
+    EXPECT_EQ(w, wantW);
+    EXPECT_EQ(h, wantH);
+    // Every shown loop lies inside the picture.
+    QList<std::array<QPoint, 5>> points;
+    for (int i = 0; i < Canvas->ConnectionCount(); ++i) {
+      TConnection *loop = Canvas->getConnection(i);
+      points << loop->pl;
+      if (loop->FFrom->isHidden())
+        continue;
+      const TRect r = loop->getBoundsRecursivRect(loop->FFrom);
+      EXPECT_LE(r.Right + 10, w) << i;
+      EXPECT_LE(r.Bottom + 10, h) << i;
+    }
+    int w2 = 0, h2 = 0;
+    Canvas->GetDiagramSize(w2, h2);
+    EXPECT_EQ(QSize(w2, h2), QSize(w, h));
+    for (int i = 0; i < Canvas->ConnectionCount(); ++i)
+      EXPECT_EQ(Canvas->getConnection(i)->pl, points[i]) << "asking moved loop " << i;
+  }
 }
 
 TEST_F(CanvasTest, ConnectionDisplayMode) {
