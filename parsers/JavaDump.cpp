@@ -92,7 +92,7 @@ void FullRecord(QTextStream &out, const TModelEntity *e, int indent) {
     out << " type=" << name(p->TypeClassifier());
   if (auto *o = dynamic_cast<const TOperation *>(e))
     out << " kind=" << int(o->OperationType()) << " returns=" << name(o->ReturnValue())
-        << " source=" << o->hasSourceCode << " comment=" << o->hasComment << " parent=" << o->Parentname
+        << " source=" << o->hasSourceCode << " comment=" << o->hasComment << " parent=" << o->Parentname()
         << " annotation=" << o->Annotation();
   const TDocumentation *d = e->Documentation();
   out << " doc=" << d->LineS << ',' << d->LineE << ':'

@@ -524,9 +524,9 @@ TOperation *TJavaParser::AddMemberOperation(TClassifier *owner, const QString &n
     rt = NeedClassifier(GetImportName(type));
   TOperation *op = nullptr;
   if (auto *c = dynamic_cast<TClass *>(owner))
-    op = c->AddOperation(Shared(name), rt);
+    op = c->AddOperation(name, rt);
   else if (auto *i = dynamic_cast<TInterface *>(owner))
-    op = i->AddOperation(Shared(name), rt);
+    op = i->AddOperation(name, rt);
   if (!op) { // refused by a listener: the member is read into a stand-in
     FTempOps.emplace_back(new TOperation(nullptr));
     op = FTempOps.back().get();
@@ -561,9 +561,9 @@ void TJavaParser::ParseFieldDeclarators(TClassifier *owner, QString name, QStrin
     TClassifier *tc = NeedClassifier(GetImportName(type));
     TAttribute *a = nullptr;
     if (auto *c = dynamic_cast<TClass *>(owner))
-      a = c->AddAttribute(Shared(name), tc);
+      a = c->AddAttribute(name, tc);
     else if (auto *i = dynamic_cast<TInterface *>(owner))
-      a = i->AddAttribute(Shared(name), tc);
+      a = i->AddAttribute(name, tc);
     if (a) {
       Index->AttributeNames.insert(a->Name()); // the model's copy: the token's may hold a larger buffer
       if (line > 0)
@@ -599,7 +599,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
   }
   op->hasComment =
       (block != line) && (comment.startsWith(QLatin1String("/*")) || comment.startsWith(QLatin1String("//")));
-  op->Parentname = parentName;
+  op->SetParentname(parentName);
   ApplyModifiers(op);
   if (!op->ReturnValue() && !type.isEmpty() && !Is(type, "void"))
     op->SetReturnValue(NeedClassifier(GetImportName(type)));
@@ -623,7 +623,7 @@ void TJavaParser::ParseOperationHeading(TOperation *op, const QString &parentNam
       const int column = Scanner.TokenColumn;
       QString pname = ReadDeclaratorName();
       MoveArrayBrackets(pname, ptype);
-      if (TParameter *p = op->AddParameter(Shared(pname))) {
+      if (TParameter *p = op->AddParameter(pname)) {
         p->SetLineS(Scanner.Line);
         p->SetSpalte(column);
         p->SetTypeClassifier(NeedClassifier(GetImportName(ptype)));

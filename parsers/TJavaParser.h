@@ -71,9 +71,6 @@ struct TJavaUnitIndex {
     QSet<QString> Lower;
   };
   TListEntries FullImportEntries, ClassImportEntries;
-  // The names the parses gave the model, each text once: most parameter and local names recur in
-  // every file.
-  QSet<QString> Texts;
   // The same for initial values, by their hash: many recur ("null", "0", "new ArrayList<>()").
   QHash<std::size_t, TCompactText> Values;
 };
@@ -174,8 +171,6 @@ private:
   void ResolveFirstPart(const QString &text);
   bool IsLocalOrAttribute(const QString &name, TOperation *op) const;
 
-  // The one copy of a name text that the model's entities share.
-  QString Shared(const QString &text);
   // The one copy of an initial value's text.
   const TCompactText &SharedValue(QStringView text);
   void OpenBlock(int startLine, int headLine);

@@ -98,7 +98,7 @@ void TJavaParser::ParseStatement(TOperation *op, bool inBlock) {
   int last = 0;
   bool braced = false;
   if (Is(t, "class")) {
-    ParseClass(Scanner.TokenLine, true, op->Parentname);
+    ParseClass(Scanner.TokenLine, true, op->Parentname());
   } else if (Is(t, "enum") || StartsRecord()) {
     SkipEnum();
   } else if (Is(t, "if")) {
@@ -202,7 +202,7 @@ void TJavaParser::ParseFor(TOperation *op) {
         QString name = t2, type = t1;
         MoveArrayBrackets(name, type);
         ModVisibility = viPublic;
-        if (TAttribute *a = op->AddAttribute(Shared(name), NeedClassifier(GetImportName(type)))) {
+        if (TAttribute *a = op->AddAttribute(name, NeedClassifier(GetImportName(type)))) {
           a->SetLineS(Scanner.LastTokenLine);
           ParseInitializer(a, TypeArguments(type), op);
           a->SetVisibility(viPublic);
@@ -262,7 +262,7 @@ void TJavaParser::ParseTry(TOperation *op) {
         Scanner.GetTypeName();
       }
       if (!Is(Token(), ")")) {
-        if (TAttribute *a = op->AddAttribute(Shared(Token()), NeedClassifier(GetImportName(type)))) {
+        if (TAttribute *a = op->AddAttribute(Token(), NeedClassifier(GetImportName(type)))) {
           a->SetLineS(Scanner.TokenLine);
           a->SetSpalte(Scanner.TokenColumn);
           a->SetScopeDepth(ScopeDepth + 1);
@@ -397,7 +397,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
   const QString declared = type;
   MoveArrayBrackets(name, type);
   TClassifier *tc = NeedClassifier(GetImportName(type));
-  TAttribute *a = op->AddAttribute(Shared(name), tc);
+  TAttribute *a = op->AddAttribute(name, tc);
   if (a) {
     ParseInitializer(a, generic, op);
     a->SetStatic(false);
@@ -412,7 +412,7 @@ bool TJavaParser::ParseLocalDeclaration(const QString &typeText, TOperation *op)
     name = ReadDeclaratorName();
     type = declared;
     MoveArrayBrackets(name, type);
-    if (TAttribute *b = op->AddAttribute(Shared(name), type == declared ? tc : NeedClassifier(GetImportName(type)))) {
+    if (TAttribute *b = op->AddAttribute(name, type == declared ? tc : NeedClassifier(GetImportName(type)))) {
       b->SetLineS(Scanner.LastTokenLine);
       ParseInitializer(b, generic, op);
     } else {
@@ -528,7 +528,7 @@ void TJavaParser::ParseCreation(TOperation *op) {
     if (Is(Token(), "{")) {
       OpenBlock(Scanner.Line, Scanner.Line);
       TClass anonymous(nullptr);
-      anonymous.SetNameSilently(op ? op->Parentname : QString());
+      anonymous.SetNameSilently(op ? op->Parentname() : QString());
       anonymous.Anonym = true;
       ParseClassBody(&anonymous);
       CloseBlock(Scanner.TokenLine, false);

@@ -176,16 +176,6 @@ const TCompactText &TJavaParser::SharedValue(QStringView text) {
   return kept;
 }
 
-QString TJavaParser::Shared(const QString &text) {
-  if (text.isEmpty())
-    return text;
-  QSet<QString> &texts = Index->Texts;
-  auto it = texts.constFind(text);
-  if (it == texts.constEnd())
-    it = texts.insert(QString(text.constData(), text.size())); // of its own size, not a token buffer
-  return *it;
-}
-
 bool TJavaImportClasses::Contains(const QString &entry) const {
   for (const TEntries &set : FSets)
     if (set->contains(entry))

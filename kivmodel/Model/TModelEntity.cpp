@@ -55,34 +55,48 @@ struct TFireScope {
   TModelEntity *e;
   TModelEntity::FireFrame frame;
   explicit TFireScope(TModelEntity *entity) : e(entity) {
-    frame.outer = e->FRare->Frames;
-    e->FRare->Frames = &frame;
-    ++e->FRare->Firing;
+    TModelEntity::TRare &rare = *e->RareOrNull();
+    frame.outer = rare.Frames;
+    rare.Frames = &frame;
+    ++rare.Firing;
   }
   ~TFireScope() {
     if (!frame.alive)
       return;
-    e->FRare->Frames = frame.outer;
-    if (--e->FRare->Firing == 0)
-      e->FRare->List.removeAll(nullptr);
+    TModelEntity::TRare &rare = *e->RareOrNull();
+    rare.Frames = frame.outer;
+    if (--rare.Firing == 0)
+      rare.List.removeAll(nullptr);
   }
 };
 
 TModelEntity::TModelEntity(TModelEntity *aOwner) : FOwner(aOwner) {}
 
 TModelEntity::~TModelEntity() {
-  for (FireFrame *f = FRare ? FRare->Frames : nullptr; f; f = f->outer)
+  const TRare *rare = RareOrNull();
+  for (FireFrame *f = rare ? rare->Frames : nullptr; f; f = f->outer)
     f->alive = false;
 }
 
+TModelEntity::TSide &TModelEntity::Side() const {
+  if (!FSide) {
+    auto side = std::make_unique<TSide>();
+    static_cast<TDocumentation &>(*side) = *Documentation();
+    FSide = std::move(side);
+    const_cast<TModelEntity *>(this)->FNoCommentLines = false;
+  }
+  return *FSide;
+}
+
 TModelEntity::TRare &TModelEntity::Rare() const {
-  if (!FRare)
-    FRare = std::make_unique<TRare>();
-  return *FRare;
+  TSide &side = Side();
+  if (!side.Rare)
+    side.Rare = std::make_unique<TRare>();
+  return *side.Rare;
 }
 
 void TModelEntity::SetDocumentation(const TCompactText &text, int lineS, int lineE) {
-  if (!FDocumentation && text.isEmpty() && lineS == lineE && (lineS == 0 || lineS == -1)) {
+  if (!FSide && text.isEmpty() && lineS == lineE && (lineS == 0 || lineS == -1)) {
     FNoCommentLines = lineS == -1;
     return;
   }
@@ -92,19 +106,13 @@ void TModelEntity::SetDocumentation(const TCompactText &text, int lineS, int lin
   d->LineE = lineE;
 }
 
-TDocumentation *TModelEntity::Documentation() {
-  if (!FDocumentation) {
-    FDocumentation = std::make_unique<TDocumentation>(*std::as_const(*this).Documentation());
-    FNoCommentLines = false;
-  }
-  return FDocumentation.get();
-}
+TDocumentation *TModelEntity::Documentation() { return &Side(); }
 
 const TDocumentation *TModelEntity::Documentation() const {
   static const TDocumentation none;
   static const TDocumentation noComment{TCompactText(), -1, -1};
-  if (FDocumentation)
-    return FDocumentation.get();
+  if (FSide)
+    return FSide.get();
   return FNoCommentLines ? &noComment : &none;
 }
 
@@ -124,19 +132,20 @@ void TModelEntity::AddListener(IModelEntityListener *NewListener) {
 }
 
 void TModelEntity::RemoveListener(IModelEntityListener *Listener) {
-  const qsizetype i = FRare ? FRare->List.indexOf(Listener) : -1;
+  TRare *rare = RareOrNull();
+  const qsizetype i = rare ? rare->List.indexOf(Listener) : -1;
   if (i < 0 || !Listener)
     return;
-  if (FRare->Firing > 0)
-    FRare->List[i] = nullptr;
+  if (rare->Firing > 0)
+    rare->List[i] = nullptr;
   else
-    FRare->List.removeAt(i);
+    rare->List.removeAt(i);
 }
 
 int TModelEntity::ListenerCount() const {
   int n = 0;
-  if (FRare)
-    for (auto *l : FRare->List)
+  if (const TRare *rare = RareOrNull())
+    for (auto *l : rare->List)
       n += l != nullptr;
   return n;
 }
@@ -150,10 +159,11 @@ TListenerIdentity TModelEntity::GetAfterListener() const {
 }
 
 void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
-  if (!FRare || FRare->List.isEmpty() || GetLocked())
+  const TRare *rare = RareOrNull();
+  if (!rare || rare->List.isEmpty() || GetLocked())
     return;
   // The list stays while a notification runs: RemoveListener only blanks entries then.
-  const QList<IModelEntityListener *> &listeners = FRare->List;
+  const QList<IModelEntityListener *> &listeners = rare->List;
   const qsizetype count = listeners.size();
   TFireScope scope(this);
   for (qsizetype i = 0; i < count && i < listeners.size(); ++i) {
@@ -189,9 +199,9 @@ void TModelEntity::Fire(TListenerMethodType Method, TModelEntity *Info) {
 }
 
 QString TModelEntity::GetFullname() const {
-  if (FName == QLatin1String("Default"))
+  if (Name() == QLatin1String("Default"))
     return QString();
-  return FName;
+  return Name();
 }
 
 QString TModelEntity::GetFullNameWithoutOuter() const {
@@ -217,12 +227,12 @@ static QString ComputeShortName(const QString &name) {
 QString TModelEntity::GetShortName() const {
   TRare &rare = Rare();
   if (rare.Short.isEmpty())
-    rare.Short = ComputeShortName(FName);
+    rare.Short = ComputeShortName(Name());
   return rare.Short;
 }
 
 void TModelEntity::KeepRenamedPackage(const QString &newName) {
-  const QStringView old(FName), now(newName);
+  const QStringView old(Name()), now(newName);
   const QStringView package = old.left(qMax<qsizetype>(old.lastIndexOf(u'.'), 0));
   if (package != now.left(qMax<qsizetype>(now.lastIndexOf(u'.'), 0))) {
     Rare().Package = package.isEmpty() ? QString() : package.toString();
@@ -231,10 +241,11 @@ void TModelEntity::KeepRenamedPackage(const QString &newName) {
 }
 
 QString TModelEntity::GetPackage() const {
-  if (FRare && FRare->Package != QLatin1String(" "))
-    return FRare->Package;
-  const qsizetype p = FName.lastIndexOf(QLatin1Char('.'));
-  return p < 0 ? QString() : FName.left(p);
+  if (const TRare *rare = RareOrNull(); rare && rare->Package != QLatin1String(" "))
+    return rare->Package;
+  const QString &name = Name();
+  const qsizetype p = name.lastIndexOf(QLatin1Char('.'));
+  return p < 0 ? QString() : name.left(p);
 }
 
 TModelEntity *TModelEntity::GetRoot() const {
@@ -252,7 +263,7 @@ bool TModelEntity::GetLocked() const {
 }
 
 void TModelEntity::SetName(const QString &Value) {
-  const QString old = FName;
+  const TInternedText old = FName;
   FName = Value;
   try {
     Fire(mtBeforeEntityChange);
@@ -262,15 +273,16 @@ void TModelEntity::SetName(const QString &Value) {
   }
   // The short name is made again when asked for. The package is cut before any generic part;
   // where that is the name's own cut, no record is needed to hold it.
-  if (FRare)
-    FRare->Short.clear();
-  const qsizetype p = WithoutGenericAndEllipsis(FName).lastIndexOf(QLatin1Char('.'));
-  FPackageOfName = p == FName.lastIndexOf(QLatin1Char('.'));
+  if (TRare *rare = RareOrNull())
+    rare->Short.clear();
+  const QString &name = Name();
+  const qsizetype p = WithoutGenericAndEllipsis(name).lastIndexOf(QLatin1Char('.'));
+  FPackageOfName = p == name.lastIndexOf(QLatin1Char('.'));
   if (FPackageOfName) {
-    if (FRare)
-      FRare->Package = QStringLiteral(" ");
+    if (TRare *rare = RareOrNull())
+      rare->Package = QStringLiteral(" ");
   } else {
-    Rare().Package = p < 0 ? QString() : FName.left(p);
+    Rare().Package = p < 0 ? QString() : name.left(p);
   }
   if (FOwner)
     FOwner->ChildRenamed(this);

@@ -4,6 +4,8 @@
 #include "kivmodel/Model/IObjectModelListener.h"
 #include "platform/Exception.h"
 #include "util/CompactText.h"
+#include "util/InternedText.h"
+#include "util/SlotAllocator.h"
 #include "util/Text.h"
 #include <QList>
 #include <QString>
@@ -53,6 +55,7 @@ template <class T> constexpr TModelEntityClass ClassOf() { return &T::ClassInfo;
 // thousands of comments and show few of them.
 class TDocumentation {
 public:
+  VEL_SLOT_ALLOCATED
   TCompactText Description;
   int LineS = 0;
   int LineE = 0;
@@ -60,6 +63,8 @@ public:
 
 class TModelEntity {
 public:
+  // A model holds hundreds of thousands of entities of a few sizes.
+  VEL_SLOT_ALLOCATED
   static const TEntityClassInfo ClassInfo;
   virtual TModelEntityClass ClassType() const { return &ClassInfo; }
   QString ClassName() const { return QString::fromLatin1(ClassType()->Name); }
@@ -81,15 +86,15 @@ public:
   virtual TListenerIdentity GetBeforeListener() const;
   virtual TListenerIdentity GetAfterListener() const;
 
-  const QString &Name() const { return FName; }
+  const QString &Name() const { return FName.text(); }
   virtual void SetName(const QString &Value);
   // Stores the name without notification (a child being made, before it joins its owner).
   void SetNameSilently(const QString &Value) {
     if (FPackageOfName)
       KeepRenamedPackage(Value);
     FName = Value;
-    if (FRare)
-      FRare->Short.clear();
+    if (TRare *rare = RareOrNull())
+      rare->Short.clear();
     if (FOwner)
       FOwner->ChildRenamed(this); // a package's name index follows
   }
@@ -149,7 +154,7 @@ public:
   void SetDescription(const QString &text) { SetDescription(TCompactText(text)); }
   // The same with a text that others may hold as well.
   void SetDescription(const TCompactText &text) {
-    if (FDocumentation || !text.isEmpty())
+    if (FSide || !text.isEmpty())
       Documentation()->Description = text;
   }
   // Sets the documentation's text and lines; an empty text on lines 0 makes no record where there
@@ -194,12 +199,19 @@ protected:
   // Ordered to leave no gaps: the model holds tens of thousands of entities, and a derived class's
   // first small fields fill the tail.
   TModelEntity *FOwner = nullptr;
-  QString FName;
-  std::unique_ptr<TDocumentation> FDocumentation;
+  // One copy of each name for all entities of that name: most names recur across a model.
+  TInternedText FName;
 
 private:
   struct TRare;
-  mutable std::unique_ptr<TRare> FRare;
+  // The documentation record, which also holds the rare record where one was made: a third of the
+  // entities of a parse have a comment, few ever a rare record.
+  struct TSide : TDocumentation {
+    std::unique_ptr<TRare> Rare;
+  };
+  mutable std::unique_ptr<TSide> FSide;
+  TSide &Side() const;
+  TRare *RareOrNull() const { return FSide ? FSide->Rare.get() : nullptr; }
 
 protected:
   int FLineS = 0;

@@ -23,6 +23,23 @@ void TOperation::SetAnnotation(const QString &Value) {
     RareOperation().Annotation = Value;
 }
 
+const QString &TOperation::Parentname() const {
+  static const QString none;
+  if (FParentIsOwner)
+    return Owner()->Name();
+  return FRareOp ? FRareOp->Parentname : none;
+}
+
+void TOperation::SetParentname(const QString &Value) {
+  FParentIsOwner = !Value.isEmpty() && Owner() && Owner()->Name() == Value;
+  if (FParentIsOwner) {
+    if (FRareOp)
+      FRareOp->Parentname.clear();
+  } else if (FRareOp || !Value.isEmpty()) {
+    RareOperation().Parentname = Value;
+  }
+}
+
 void TOperation::SetImplementationStartLine(int Value) {
   if (FRareOp || Value != 0)
     RareOperation().ImplementationStartLine = Value;

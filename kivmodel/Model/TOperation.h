@@ -50,21 +50,24 @@ public:
   int ImplementationEndLine() const { return FRareOp ? FRareOp->ImplementationEndLine : 0; }
   void SetImplementationEndLine(int Value);
 
+  // The name of the enclosing type (Java). Nearly always the owner's name, which is then read
+  // from the owner and not held twice.
+  const QString &Parentname() const;
+  void SetParentname(const QString &Value);
+
   // The small fields first: they fill the tail of the entity's own fields.
   bool hasSourceCode = false;
   bool hasComment = false;
 
 private:
   TOperationType FOperationType = otConstructor;
+  bool FParentIsOwner = false; // Parentname is the owner's name
 
-public:
-  QString Parentname;
-
-private:
-  // What few operations have: of a Java parse none has implementation lines and only tests an
-  // annotation.
+  // What few operations have: of a Java parse none has implementation lines, only tests an
+  // annotation and few a parent name other than their owner's.
   struct TRareOperation {
     QString Annotation;
+    QString Parentname;
     int ImplementationStartLine = 0;
     int ImplementationEndLine = 0;
   };

@@ -245,3 +245,49 @@ TEST_F(FeatureTest, AnnotationAndImplementationLinesReadWhatWasSet) {
   EXPECT_TRUE(fresh->Annotation().isEmpty());
   EXPECT_EQ(fresh->ImplementationEndLine(), 0);
 }
+
+// An operation's parent name reads what was last set, whether it is the owner's name (which the
+// operation does not hold itself), another name or none, and beside an annotation, which keeps
+// its own value through every change of the parent name.
+TEST_F(FeatureTest, ParentnameReadsWhatWasSet) {
+  TClass *other = unit->MakeClass(QStringLiteral("TOther"), QString());
+  unit->AddClass(other);
+  const QString owners = cls->Name();
+  const std::vector<std::vector<QString>> orders = {
+      {owners},
+      {QStringLiteral("TOther")},
+      {QString()},
+      {owners, QStringLiteral("TOther")},
+      {QStringLiteral("TOther"), owners},
+      {owners, QString()},
+      {QStringLiteral("TOther"), QString(), owners},
+      {QStringLiteral("tcalc")}, // differs from the owner's name in case only
+  };
+  for (const bool annotated : {false, true}) {
+    for (const auto &values : orders) {
+      TOperation *op = Op(cls, QStringLiteral("Run"), {QStringLiteral("a")});
+      EXPECT_TRUE(op->Parentname().isEmpty());
+      if (annotated)
+        op->SetAnnotation(QStringLiteral("Test"));
+      for (const QString &v : values)
+        op->SetParentname(v);
+      SCOPED_TRACE(testing::Message() << values.size() << " values, last " << values.back().toStdString()
+                                      << (annotated ? ", annotated" : ""));
+      EXPECT_EQ(op->Parentname(), values.back());
+      EXPECT_EQ(op->Annotation(), annotated ? QStringLiteral("Test") : QString());
+      op->SetAnnotation(QString());
+      EXPECT_EQ(op->Parentname(), values.back());
+    }
+  }
+  // An operation of no owner keeps the name itself.
+  TOperation loose(nullptr);
+  loose.SetParentname(owners);
+  EXPECT_EQ(loose.Parentname(), owners);
+  // Another owner's operation is not touched by this one's.
+  TOperation *mine = Op(cls, QStringLiteral("A"), {});
+  TOperation *theirs = Op(other, QStringLiteral("B"), {});
+  mine->SetParentname(owners);
+  theirs->SetParentname(owners);
+  EXPECT_EQ(mine->Parentname(), owners);
+  EXPECT_EQ(theirs->Parentname(), owners);
+}

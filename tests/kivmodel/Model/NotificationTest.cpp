@@ -1,11 +1,15 @@
 #include "ModelTestSupport.h"
 #include "kivmodel/Model/TAttribute.h"
 #include "kivmodel/Model/TClass.h"
+#include "kivmodel/Model/TInterface.h"
 #include "kivmodel/Model/TLogicPackage.h"
 #include "kivmodel/Model/TObjectModel.h"
 #include "kivmodel/Model/TOperation.h"
+#include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
 #include <gtest/gtest.h>
+#include <functional>
+#include <vector>
 
 namespace {
 const QSet<TListenerIdentity> kClassIds{LI::IBeforeClassListener, LI::IAfterClassListener};
@@ -173,4 +177,74 @@ TEST_F(NotificationTest, ClearBracketsTheChangeAndMakesANewRoot) {
   EXPECT_EQ(model.UnknownPackage()->Name(), QStringLiteral("<<Unknown>>"));
   EXPECT_FALSE(model.ModelRoot()->Locked());
   model.RemoveListener(&m);
+}
+
+// What an entity keeps beside its own fields (its documentation, and its listeners, short name and
+// renamed package, which few entities have) reads the same in every order in which they are made,
+// on every kind of entity, also where the documentation was a comment's absence (lines -1) that no
+// record held before the listeners came.
+TEST_F(NotificationTest, DocumentationAndListenersReadTheSameInEveryOrderOnEveryKind) {
+  TOperation *op = cls->AddOperation(QStringLiteral("Run"), nullptr);
+  const std::vector<std::pair<const char *, std::function<TModelEntity *()>>> kinds = {
+      {"class",
+       [&]() -> TModelEntity * {
+         TClass *c = unit->MakeClass(QStringLiteral("TBar"), QString());
+         unit->AddClass(c);
+         return c;
+       }},
+      {"interface",
+       [&]() -> TModelEntity * {
+         TInterface *in = unit->MakeInterface(QStringLiteral("IFoo"), QString());
+         unit->AddInterface(in);
+         return in;
+       }},
+      {"operation", [&]() -> TModelEntity * { return cls->AddOperation(QStringLiteral("Go"), nullptr); }},
+      {"attribute", [&]() -> TModelEntity * { return cls->AddAttribute(QStringLiteral("count"), nullptr); }},
+      {"parameter", [&]() -> TModelEntity * { return op->AddParameter(QStringLiteral("x")); }},
+      {"local", [&]() -> TModelEntity * { return op->AddAttribute(QStringLiteral("i"), nullptr); }},
+  };
+  struct Doc {
+    QString text;
+    int lineS, lineE;
+  };
+  const std::vector<Doc> docs = {{QStringLiteral("/** a comment */"), 3, 5}, {QString(), -1, -1}, {QString(), 0, 0}};
+  // D: the documentation, L: a listener, S: the short name asked for, R: a rename into a package.
+  const std::vector<QString> orders = {"DLSR", "LDSR", "SLDR", "RSLD", "LRDS", "DRSL", "SRDL", "D", "L"};
+  for (const auto &[kind, make] : kinds) {
+    for (const Doc &doc : docs) {
+      for (const QString &order : orders) {
+        TModelEntity *e = make();
+        e->SetName(QStringLiteral("Start"));
+        RecordingListener l({e->GetBeforeListener(), e->GetAfterListener()});
+        for (const QChar step : order) {
+          if (step == u'D')
+            e->SetDocumentation(doc.text, doc.lineS, doc.lineE);
+          else if (step == u'L')
+            e->AddListener(&l);
+          else if (step == u'S')
+            EXPECT_EQ(e->ShortName(), e->Name().mid(e->Name().lastIndexOf(u'.') + 1));
+          else
+            e->SetName(QStringLiteral("pkg.sub.Named"));
+        }
+        SCOPED_TRACE(testing::Message() << kind << ", " << order.toStdString() << ", lines " << doc.lineS);
+        const TModelEntity *seen = e;
+        const bool documented = order.contains(u'D');
+        EXPECT_EQ(seen->Documentation()->Description.toString(), documented ? doc.text : QString());
+        EXPECT_EQ(seen->Documentation()->LineS, documented ? doc.lineS : 0);
+        EXPECT_EQ(seen->Documentation()->LineE, documented ? doc.lineE : 0);
+        const bool renamed = order.contains(u'R');
+        EXPECT_EQ(e->Name(), renamed ? QStringLiteral("pkg.sub.Named") : QStringLiteral("Start"));
+        EXPECT_EQ(e->ShortName(), renamed ? QStringLiteral("Named") : QStringLiteral("Start"));
+        EXPECT_EQ(e->Package(), renamed ? QStringLiteral("pkg.sub") : QString());
+        const bool listening = order.contains(u'L');
+        EXPECT_EQ(e->ListenerCount(), listening ? 1 : 0);
+        l.calls.clear();
+        e->SetVisibility(viProtected);
+        EXPECT_EQ(l.calls, listening ? QStringList({"EntityChange", "EntityChange"}) : QStringList());
+        // The documentation is untouched by what came after it.
+        EXPECT_EQ(seen->Documentation()->LineS, documented ? doc.lineS : 0);
+        e->RemoveListener(&l);
+      }
+    }
+  }
 }
