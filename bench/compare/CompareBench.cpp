@@ -8,8 +8,8 @@
 // lines edited (one in a run of 32,000 equal lines), a generated 200,000-line file against
 // copies with 0.1, 1 and 10 % of its lines edited, and two unrelated files. Then near-identical
 // pairs: generated lines with one line changed, and real sources of 3.4 to 5 MB with a non-ASCII
-// byte (ANSI or UTF-8, LF or CR LF) and sources that hold non-ASCII text of their own, with three
-// lines 30,000 lines apart changed (one in the middle of a shorter one); each compared in this
+// byte (ANSI or UTF-8, each with LF and with CR LF) and sources that hold non-ASCII text of their
+// own, with three lines 30,000 lines apart changed (one in the middle of a shorter one); each compared in this
 // process alternating with diff, and by diffdump as a whole process.
 #include "bench/Best.h"
 #include "bench/Processes.h"
@@ -324,6 +324,8 @@ int main(int argc, char **argv) {
     nearPair(base + mb + QStringLiteral(", a UTF-8 char"), withByte(bytes, "\xC3\xA4"),
              QStringLiteral("real%1").arg(real++));
     nearPair(base + mb + QStringLiteral(", ANSI, CR LF"), crlf(withByte(bytes, "\xE4")),
+             QStringLiteral("real%1").arg(real++));
+    nearPair(base + mb + QStringLiteral(", UTF-8, CR LF"), crlf(withByte(bytes, "\xC3\xA4")),
              QStringLiteral("real%1").arg(real++));
   }
   // Sources with non-ASCII text of their own, joined to about 4 MB: ANSI and UTF-8 ones.
