@@ -563,8 +563,15 @@ void TFTextDiff::FormCloseQuery(bool &CanClose) {
   WindowState::WriteBool(QStringLiteral("TextDiff"), QStringLiteral("IgnoreBlanks"), IgnoreBlanks);
   if (NurUnterschiede)
     TBDiffsOnlyClick();
-  DoSaveBoth();
+  // A side whose document another window still shows leaves its edits there: the last view of
+  // a file writes it.
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
+    if (!side->DocumentHeldElsewhere())
+      SaveSide(side, false);
   ReloadEditorsOfSides();
+  // The window goes later: its sides let their documents go now, for the views that stay.
+  for (TSynEditExDiff *side : {CodeEdit1, CodeEdit2})
+    side->LetDocumentGo();
 }
 
 // ---------------------------------------------------------------- the document operations

@@ -500,14 +500,7 @@ bool TSynEditExDiff::Save(bool MitBackup, TLinesCopy &lines) {
     ErrorMsg(e.Message);
     return false;
   }
-  if (document_) {
-    // The document holds what was written, the file's new time and the encoding it was
-    // written in.
-    document_->Encoding = Encoding;
-    document_->ByteOrderMark = ByteOrderMark;
-    document_->NoteDiskAge();
-    document_->SetModified(false);
-  }
+  DocumentWritten(lines);
   SetzeModified(false);
   DocumentHost()->StatusMessage(
       Pathname + u' ' + (TFEditForm::LNGSaved.isEmpty() ? QStringLiteral("gespeichert") : TFEditForm::LNGSaved), 0);
@@ -550,7 +543,7 @@ void TSynEditExDiff::EinfuegenVomClipboard(bool LeeresClipboard, int von, int bi
   }
   ErzeugeObjekte(von, bis, aNr);
   // Rows numbered 0 are filler rows now: the open document loses the lines they stood for.
-  if (document_)
+  if (document_ && !behind_)
     SyncToDocument();
   SetzeModified(true);
   viewport()->update();

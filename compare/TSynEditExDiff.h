@@ -86,11 +86,15 @@ public:
   TTextDocument *BoundDocument() const { return document_.data(); }
   // A source editor shows the bound document: it, not the side, writes the file.
   bool DocumentInEditor() const;
+  // A view outside the side's window (an editor, another comparison) holds the bound document.
+  bool DocumentHeldElsewhere() const;
   // Saves the bound document as the source editor that shows it does; false when it was not
   // written or no editor shows it.
   bool SaveDocument(bool MitBackup);
   // Takes the changes of the document made while the side showed only the differences.
   void CatchUp();
+  // The side is closed: it no longer holds the document or follows it.
+  void LetDocumentGo() { Unbind(); }
   // The rows that are lines of the file (every row but the filler rows), in order.
   std::vector<int> FileRowIndices() const;
 
@@ -172,6 +176,13 @@ private:
   void SideChanging(int position, int length, bool deletion);
   void SideChanged(int linesAdded);
   bool IsFileRow(int row) const;
+  bool FileRowWithin(int row) const; // for a row from 0 to RowCount() - 1
+  // The side is the only view that holds its document.
+  bool DocumentAlone() const;
+  // Puts the edits the side kept to itself into the document.
+  void CatchUpDocument();
+  // The side wrote its file with these lines: the document is saved.
+  void DocumentWritten(const TLinesCopy &lines);
   int FileRowsIn(int from, int to) const; // rows from .. to - 1
   std::vector<int> RowsOfFileLines(int first, int last) const;
   // The file's lines first .. first + count - 1 on the side become lines.
@@ -186,9 +197,10 @@ private:
   QList<QMetaObject::Connection> documentLinks_;
   bool applying_ = false; // a change of one view is being put into the other
   bool stale_ = false;    // the document changed while only the differences were shown
+  bool behind_ = false;   // edits made while the side alone held the document are not in it
   bool followQueued_ = false;
   struct TPendingChange {
-    bool valid = false, consistent = false;
+    bool valid = false, consistent = false, alone = false;
     int rowFirst = 0, rowLast = 0, fileFirst = 0, fileCount = 0;
   } pending_;
 

@@ -10,6 +10,7 @@
 #include "compare/TSynEditExDiff.h"
 
 #include "compare/TFTextDiff.h"
+#include "compare/core/TLinesCopy.h"
 #include "document/IDocumentHost.h"
 #include "document/TFFormular.h"
 #include "document/TTextDocument.h"
@@ -86,6 +87,7 @@ void TSynEditExDiff::Bind(TTextDocuments::THold held, TLead lead) {
   ByteOrderMark = document->ByteOrderMark;
   documentLinks_ << connect(document, &TTextDocument::LinesChanged, this, &TSynEditExDiff::DocumentLinesChanged);
   documentLinks_ << connect(document, &TTextDocument::ModifiedChanged, this, [this] { FollowModifiedMark(); });
+  documentLinks_ << connect(document, &TTextDocument::Joining, this, &TSynEditExDiff::CatchUpDocument);
   if (lead == TLead::Side)
     SyncToDocument();
   else if (lead == TLead::Document)
@@ -98,7 +100,7 @@ void TSynEditExDiff::Unbind() {
     disconnect(c);
   documentLinks_.clear();
   document_.clear();
-  stale_ = false;
+  stale_ = behind_ = false;
   pending_ = TPendingChange();
   // The last view to let the document go ends it.
   hold_.reset();
@@ -142,7 +144,32 @@ bool TSynEditExDiff::SaveDocument(bool MitBackup) {
   return document_ && !document_->Modified();
 }
 
+void TSynEditExDiff::DocumentWritten(const TLinesCopy &lines) {
+  if (!document_)
+    return;
+  // The document holds what was written, the file's new time and the encoding it was written in.
+  if (behind_) {
+    TApplying applying(applying_);
+    document_->SetText(QString::fromUtf8(lines.Bytes()));
+    behind_ = false;
+  }
+  document_->Encoding = Encoding;
+  document_->ByteOrderMark = ByteOrderMark;
+  document_->NoteDiskAge();
+  document_->SetModified(false);
+}
+
 bool TSynEditExDiff::DocumentInEditor() const { return document_ && document_->Window; }
+
+bool TSynEditExDiff::DocumentHeldElsewhere() const {
+  if (!document_)
+    return false;
+  int here = 1;
+  if (myOwner)
+    here = int(myOwner->CodeEdit1->BoundDocument() == document_.data()) +
+           int(myOwner->CodeEdit2->BoundDocument() == document_.data());
+  return DocumentHost()->TextDocuments().Views(document_.data()) > here;
+}
 
 void TSynEditExDiff::CatchUp() {
   if (document_ && stale_) {
@@ -160,9 +187,9 @@ void TSynEditExDiff::FollowModifiedMark() {
 
 // ---------------------------------------------------------------- the file's lines on the side
 
-bool TSynEditExDiff::IsFileRow(int row) const {
-  if (row < 0 || row >= RowCount())
-    return false;
+bool TSynEditExDiff::IsFileRow(int row) const { return row >= 0 && row < RowCount() && FileRowWithin(row); }
+
+bool TSynEditExDiff::FileRowWithin(int row) const {
   if (!MitFarbigenZeilen || records_.empty())
     return true;
   const TRowRecord r = Record(row);
@@ -178,7 +205,7 @@ int TSynEditExDiff::FileRowsIn(int from, int to) const {
     return to - from;
   int n = 0;
   for (int i = from; i < to; ++i)
-    n += IsFileRow(i);
+    n += FileRowWithin(i);
   return n;
 }
 
@@ -187,7 +214,7 @@ std::vector<int> TSynEditExDiff::FileRowIndices() const {
   const int count = RowCount();
   rows.reserve(size_t(count));
   for (int i = 0; i < count; ++i)
-    if (IsFileRow(i))
+    if (FileRowWithin(i))
       rows.push_back(i);
   return rows;
 }
@@ -205,7 +232,7 @@ std::vector<int> TSynEditExDiff::RowsOfFileLines(int first, int last) const {
     return rows;
   }
   for (int row = 0, k = 0; row < count && k <= last; ++row)
-    if (IsFileRow(row)) {
+    if (FileRowWithin(row)) {
       if (k >= first)
         rows.push_back(row);
       ++k;
@@ -315,10 +342,27 @@ void TSynEditExDiff::SyncFromDocument() {
 
 // ---------------------------------------------------------------- from the side to the document
 
+bool TSynEditExDiff::DocumentAlone() const {
+  return document_ && DocumentHost()->TextDocuments().Views(document_.data()) == 1;
+}
+
+void TSynEditExDiff::CatchUpDocument() {
+  if (!behind_)
+    return;
+  behind_ = false;
+  SyncToDocument();
+}
+
 void TSynEditExDiff::SideChanging(int position, int length, bool deletion) {
   pending_ = TPendingChange();
   if (!document_ || applying_)
     return;
+  // No other view holds the document: the side keeps its edits until one joins or it saves, so
+  // that a key costs no walk over the whole text.
+  if (DocumentAlone()) {
+    pending_.valid = pending_.alone = true;
+    return;
+  }
   pending_.valid = true;
   pending_.rowFirst = int(SendScintilla(SCI_LINEFROMPOSITION, long(position)));
   pending_.rowLast = deletion ? int(SendScintilla(SCI_LINEFROMPOSITION, long(position + length))) : pending_.rowFirst;
@@ -331,14 +375,21 @@ void TSynEditExDiff::SideChanged(int linesAdded) {
   const TPendingChange change = std::exchange(pending_, TPendingChange());
   if (!change.valid || !document_ || applying_)
     return;
+  if (change.alone) {
+    behind_ = true;
+    if (!document_->Modified())
+      document_->SetModified(true);
+    return;
+  }
   {
     TApplying applying(applying_);
     if (!change.consistent) {
       SyncToDocument();
     } else {
       QStringList changed;
-      for (int row = change.rowFirst; row <= change.rowLast + linesAdded; ++row)
-        if (IsFileRow(row))
+      const int rows = RowCount();
+      for (int row = change.rowFirst; row <= change.rowLast + linesAdded && row < rows; ++row)
+        if (FileRowWithin(row))
           changed << Row(row);
       document_->Lines().ReplaceLines(change.fileFirst, change.fileCount, changed);
       if (FileRowsIn(0, RowCount()) != document_->Lines().LineCount())

@@ -139,6 +139,9 @@ signals:
   void Loaded();
   // SetEncoding set the encoding and line break the text is saved with.
   void EncodingChanged();
+  // Another view is about to share the document (TTextDocuments::Hold): a view that kept its
+  // latest edits to itself puts them in now.
+  void Joining();
   // Lines first .. first + removed - 1 of the text became first .. first + added - 1 (as
   // Lines() counts them); first below 0: the whole text may have changed.
   void LinesChanged(int first, int removed, int added);

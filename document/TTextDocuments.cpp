@@ -47,8 +47,10 @@ TTextDocuments::THold TTextDocuments::Hold(const QString &path, bool *made) {
   if (!path.isEmpty() && Find(path)) {
     const QString key = DocumentPath(path);
     for (auto d = documents_.rbegin(); d != documents_.rend(); ++d)
-      if (THold document = d->lock(); document && DocumentPath(document->Pathname) == key)
+      if (THold document = d->lock(); document && DocumentPath(document->Pathname) == key) {
+        emit document->Joining();
         return document;
+      }
   }
   if (made)
     *made = true;

@@ -197,11 +197,11 @@ void TFEditForm::ShowTextDocument(std::shared_ptr<TTextDocument> document) {
   SetShownDocument(Document.get());
   SetTextBuffer(&Document->Lines());
   // The status bar and the control's line break follow the document's, whoever set them.
-  connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
+  documentLinks_[0] = connect(Document.get(), &TTextDocument::EncodingChanged, this, [this] {
     UpdateEolMode();
     EditorStatusChange(0);
   });
-  connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
+  documentLinks_[1] = connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
     if (Editor)
       EditorStatusChange(scModified);
   });
@@ -210,7 +210,8 @@ void TFEditForm::ShowTextDocument(std::shared_ptr<TTextDocument> document) {
 }
 
 void TFEditForm::LeaveDocument() {
-  disconnect(Document.get(), nullptr, this, nullptr);
+  for (const QMetaObject::Connection &link : documentLinks_)
+    disconnect(link);
   if (Document->Window == this)
     Document->Window = nullptr;
   // The control kept the text: it goes back into memory for the views that stay.
@@ -220,6 +221,21 @@ void TFEditForm::LeaveDocument() {
 
 bool TFEditForm::DocumentShared() const {
   return Document && DocumentHost()->TextDocuments().Views(Document.get()) > 1;
+}
+
+void TFEditForm::LetSharedDocumentGo() {
+  if (!DocumentShared())
+    return; // the only view: the document goes with the window
+  // A closed window is no view of the document any more, though it goes only later: the views
+  // that stay hold it alone, so the last of them to close saves it. Until then the window keeps a
+  // document of its own that nobody finds, with the file's name.
+  auto own = std::make_shared<TTextDocument>();
+  own->Pathname = Document->Pathname;
+  LeaveDocument();
+  Document = std::move(own);
+  Document->Window = this;
+  SetShownDocument(Document.get());
+  SetTextBuffer(&Document->Lines());
 }
 
 bool TFEditForm::ShareOpenDocument(const QString &FileName) {
@@ -753,6 +769,8 @@ void TFEditForm::FormClose(TCloseAction &aAction) {
   if (Editor)
     Editor->ClearAllBookmarks();
   TFFormular::FormClose(aAction);
+  if (aAction == TCloseAction::caFree)
+    LetSharedDocumentGo();
   // One document is left: the menus follow it once the close is through.
   if (IDocumentHost *host = DocumentHost(); host->Documents().size() == 1)
     host->RefreshMenus(IDocumentHost::TMenuRefresh::Later);

@@ -302,6 +302,9 @@ private:
   void LeaveDocument();
   // Other views (a comparison) hold the window's document too.
   bool DocumentShared() const;
+  // The closed window lets the document it shares with other views go at once.
+  void LetSharedDocumentGo();
+  QMetaObject::Connection documentLinks_[2]; // the window follows its document
   // The loaded document in the view: what its file asks of the view (plain text for very long
   // lines, word wrap, read-only), its name and tab, the window state.
   void ShowDocument(const QString &Zustand);

@@ -3,6 +3,7 @@
 // once, closing a view that is not the last writes nothing, and the editor's save writes every
 // edit without a question about a change made outside.
 #include "EditorShellSupport.h"
+#include "SharedDocumentSupport.h"
 
 #include "compare/TSynEditExDiff.h"
 #include "platform/ScriptedDialogs.h"
@@ -10,27 +11,9 @@
 #include <QApplication>
 #include <QFile>
 
+using namespace SharedDocument;
+
 namespace {
-
-QByteArray Read(const QString &path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int Messages(const ScriptedDialogs &dialogs) {
-  int n = 0;
-  for (const ScriptedDialogs::Question &q : dialogs.questions)
-    n += q.kind == ScriptedDialogs::Kind::Message;
-  return n;
-}
-
-// The file's lines as the side shows them: its rows without the filler rows.
-QStringList FileLines(const TSynEditExDiff *side) {
-  QStringList lines;
-  for (const int row : side->FileRowIndices())
-    lines << side->Row(row);
-  return lines;
-}
 
 struct TViewsCase {
   const char *name;
@@ -151,14 +134,6 @@ INSTANTIATE_TEST_SUITE_P(Views, OneDocumentTest, ::testing::ValuesIn(ViewsCases)
                          [](const ::testing::TestParamInfo<TViewsCase> &info) { return info.param.name; });
 
 namespace {
-
-// The lines of an editor's text (no empty line after a final break).
-QStringList EditorLines(const TFEditForm *e) {
-  QStringList lines = e->Editor->Text().split(u'\n');
-  if (!lines.isEmpty() && lines.last().isEmpty())
-    lines.removeLast();
-  return lines;
-}
 
 // The row of the first line with that text in a view, 0-based; -1 when there is none.
 int RowWith(TSynEditEx *view, const QString &text) {
