@@ -131,6 +131,16 @@ void TDelphiParser::ParseStream(TSourceStream AStream, TAbstractPackage *AModel,
 void TDelphiParser::ParseStreamWithDefines(TSourceStream AStream, TAbstractPackage *AModel, TObjectModel *AOM,
                                            StringList *GlobalDefines, const QString &Filename) {
   FStream = CopyToMemory(std::move(AStream));
+  // The text is the parse's alone: afterwards the parser keeps what it read (the model holds the
+  // rest), not a second copy of a text its editor holds, for as long as the editor keeps it.
+  struct TTextRelease {
+    TDelphiParser &P;
+    ~TTextRelease() {
+      P.Scanner->Init(QString());
+      P.FMark = {};
+      P.FStream = QByteArray();
+    }
+  } release{*this};
   FRoot = dynamic_cast<TLogicPackage *>(AModel);
   if (!FRoot)
     throw EDelphiParserError(QStringLiteral("TDelphiParser: the model must be a logic package"));

@@ -6,7 +6,13 @@
 
 #include <QApplication>
 
+#include <malloc.h>
+
 int main(int argc, char **argv) {
+  // Large blocks (a text read, its copies for a parse) go back to the system when they are freed.
+  // Left to itself the allocator raises this bound to the largest block freed so far, and the
+  // blocks of that size after it stay in the heap, resident, once freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Velmora"));
   QtDialogService dialogs;
