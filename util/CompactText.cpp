@@ -1,33 +1,40 @@
 #include "util/CompactText.h"
 #include "util/BytePacker.h"
+#include "util/SlotAllocator.h"
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
-struct TCompactText::Block {
-  std::atomic<int> Holders{1};
-};
-
 namespace {
-// The characters follow the count, aligned for two-byte ones.
-constexpr std::size_t Head =
-    sizeof(std::atomic<int>) < alignof(char16_t) ? alignof(char16_t) : sizeof(std::atomic<int>);
+// The characters follow the block's head, aligned for two-byte ones.
+constexpr std::size_t Head = 8;
+// Texts of more characters do not fit the length's bits; no reader gives one.
+constexpr qsizetype MaxSize = qsizetype(std::numeric_limits<std::uint32_t>::max() >> 2);
+
+std::atomic_ref<std::uint32_t> HoldersOf(std::uint32_t &holders) { return std::atomic_ref<std::uint32_t>(holders); }
 } // namespace
 
 void TCompactText::Ref() const {
   if (FData)
-    FData->Holders.fetch_add(1, std::memory_order_relaxed);
+    HoldersOf(FData->Holders).fetch_add(1, std::memory_order_relaxed);
 }
 
 void TCompactText::Unref() {
-  if (FData && FData->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    FData->~Block();
-    std::free(FData);
+  if (FData && HoldersOf(FData->Holders).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The block's size follows from its text's length and form.
+    std::size_t stored;
+    if (isPacked()) {
+      std::uint32_t count;
+      std::memcpy(&count, Chars(), sizeof count);
+      stored = sizeof count + count;
+    } else {
+      stored = std::size_t(size()) * (isWide() ? 2 : 1);
+    }
+    SlotAllocator::Free(FData, Head + stored);
   }
   FData = nullptr;
-  FSizeWide = 0;
 }
 
 const void *TCompactText::Chars() const { return reinterpret_cast<const char *>(FData) + Head; }
@@ -38,7 +45,6 @@ TCompactText &TCompactText::operator=(const TCompactText &other) noexcept {
     Unref();
     FData = other.FData;
   }
-  FSizeWide = other.FSizeWide;
   return *this;
 }
 
@@ -46,9 +52,7 @@ TCompactText &TCompactText::operator=(TCompactText &&other) noexcept {
   if (this != &other) {
     Unref();
     FData = other.FData;
-    FSizeWide = other.FSizeWide;
     other.FData = nullptr;
-    other.FSizeWide = 0;
   }
   return *this;
 }
@@ -58,6 +62,8 @@ void TCompactText::Assign(QStringView text) {
   const qsizetype n = text.size();
   if (n == 0)
     return;
+  if (n > MaxSize)
+    throw std::bad_alloc();
   const char16_t *from = text.utf16();
   char16_t high = 0;
   for (qsizetype i = 0; i < n; ++i)
@@ -79,10 +85,8 @@ void TCompactText::Assign(QStringView text) {
   const bool isPacked = !packed.empty();
   // A packed text's bytes begin with their count.
   const std::size_t stored = isPacked ? sizeof(std::uint32_t) + packed.size() : bytes;
-  void *memory = std::malloc(Head + stored);
-  if (!memory)
-    throw std::bad_alloc();
-  FData = new (memory) Block;
+  void *memory = SlotAllocator::Allocate(Head + stored);
+  FData = new (memory) Block{1, std::uint32_t(n) << 2 | std::uint32_t(isPacked) << 1 | std::uint32_t(wide)};
   char *to = static_cast<char *>(memory) + Head;
   if (isPacked) {
     const std::uint32_t count = std::uint32_t(packed.size());
@@ -94,7 +98,6 @@ void TCompactText::Assign(QStringView text) {
     for (qsizetype i = 0; i < n; ++i)
       to[i] = char(from[i]);
   }
-  FSizeWide = std::uint64_t(n) << 2 | std::uint64_t(isPacked) << 1 | std::uint64_t(wide);
 }
 
 QString TCompactText::Unpacked() const {

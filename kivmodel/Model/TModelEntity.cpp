@@ -305,24 +305,3 @@ void TModelEntity::SetIsAbstract(bool Value) {
   }
   Fire(mtAfterEntityChange);
 }
-
-TModelEntity *TModelEntity::AddChildNotifying(QList<TModelEntity *> &list, TModelEntity *child) {
-  list.append(child);
-  if (!AnnounceChild(list, child, true)) {
-    delete child;
-    return nullptr;
-  }
-  return child;
-}
-
-bool TModelEntity::AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto) {
-  try {
-    Fire(mtBeforeAddChild, child);
-  } catch (...) {
-    if (removeOnVeto)
-      list.removeOne(child);
-    return false;
-  }
-  Fire(mtAfterAddChild, child);
-  return true;
-}

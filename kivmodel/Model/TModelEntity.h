@@ -190,11 +190,28 @@ protected:
     }
     Fire(mtAfterEntityChange);
   }
-  // Appends a child to an owning list and announces it; a veto takes it out and frees it.
-  // Returns the child, or nullptr after a veto.
-  TModelEntity *AddChildNotifying(QList<TModelEntity *> &list, TModelEntity *child);
+  // Appends a child to an owning list (a QList or a TEntityList of entities) and announces it; a
+  // veto takes it out and frees it. Returns the child, or nullptr after a veto.
+  template <class List> TModelEntity *AddChildNotifying(List &list, TModelEntity *child) {
+    list.append(child);
+    if (!AnnounceChild(list, child, true)) {
+      delete child;
+      return nullptr;
+    }
+    return child;
+  }
   // Announces a child that is already where it belongs; a veto removes it from the list.
-  bool AnnounceChild(QList<TModelEntity *> &list, TModelEntity *child, bool removeOnVeto);
+  template <class List> bool AnnounceChild(List &list, TModelEntity *child, bool removeOnVeto) {
+    try {
+      Fire(mtBeforeAddChild, child);
+    } catch (...) {
+      if (removeOnVeto)
+        list.removeOne(child);
+      return false;
+    }
+    Fire(mtAfterAddChild, child);
+    return true;
+  }
 
   // Ordered to leave no gaps: the model holds tens of thousands of entities, and a derived class's
   // first small fields fill the tail.

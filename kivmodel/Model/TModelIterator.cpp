@@ -13,6 +13,8 @@ TModelIterator::TModelIterator(const QList<TModelEntity *> *ObList, bool MakeCop
   Advance();
 }
 
+TModelIterator::TModelIterator(const TEntityList *ObList) : FList(ObList) { Advance(); }
+
 TModelIterator::TModelIterator(IModelIterator &List, IIteratorFilter *Filter, TIteratorOrder Order) {
   Fill(List, Filter, Order);
 }
@@ -57,9 +59,10 @@ void TModelIterator::Fill(IModelIterator &List, IIteratorFilter *Filter, TIterat
 }
 
 void TModelIterator::Advance() {
-  FHasNext = FItems && NextI < FItems->size();
+  const qsizetype count = FList ? FList->size() : FItems ? FItems->size() : 0;
+  FHasNext = NextI < count;
   if (FHasNext) {
-    FNext = FItems->at(NextI);
+    FNext = FList ? FList->at(NextI) : FItems->at(NextI);
     ++NextI;
   }
 }
@@ -77,4 +80,4 @@ void TModelIterator::Reset() {
   Advance();
 }
 
-int TModelIterator::Count() { return FItems ? int(FItems->size()) : 0; }
+int TModelIterator::Count() { return FList ? int(FList->size()) : FItems ? int(FItems->size()) : 0; }

@@ -51,7 +51,7 @@ void TOperation::SetImplementationEndLine(int Value) {
 }
 
 TOperation::~TOperation() {
-  QList<TModelEntity *> params, locals;
+  TEntityList params, locals;
   params.swap(FParameters);
   locals.swap(FAttributes);
   qDeleteAll(params);
@@ -62,7 +62,7 @@ TListenerIdentity TOperation::GetBeforeListener() const { return TListenerIdenti
 TListenerIdentity TOperation::GetAfterListener() const { return TListenerIdentity::IAfterOperationListener; }
 
 void TOperation::NewParameters() {
-  QList<TModelEntity *> params;
+  TEntityList params;
   params.swap(FParameters);
   qDeleteAll(params);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "kivmodel/Model/IModelIterator.h"
+#include "kivmodel/Model/TEntityList.h"
 #include "kivmodel/Model/TFeature.h"
 #include <cstdint>
 #include <memory>
@@ -26,8 +27,8 @@ public:
   TAttribute *AddAttribute(const QString &NewName, TClassifier *TypeClass);
   IModelIteratorPtr GetAttributes() const;
   void setAttributeScope(int aScopeDepth, int aLineE);
-  const QList<TModelEntity *> &Parameters() const { return FParameters; }
-  const QList<TModelEntity *> &LocalAttributes() const { return FAttributes; }
+  const TEntityList &Parameters() const { return FParameters; }
+  const TEntityList &LocalAttributes() const { return FAttributes; }
 
   TOperationType OperationType() const { return FOperationType; }
   void SetOperationType(TOperationType Value);
@@ -74,7 +75,7 @@ private:
   TRareOperation &RareOperation();
   QString ParameterList() const;
   std::unique_ptr<TRareOperation> FRareOp;
-  QList<TModelEntity *> FParameters;
+  TEntityList FParameters;
   TClassifier *FReturnValue = nullptr;
-  QList<TModelEntity *> FAttributes;
+  TEntityList FAttributes;
 };
