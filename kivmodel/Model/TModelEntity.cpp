@@ -289,7 +289,28 @@ void TModelEntity::SetName(const QString &Value) {
   Fire(mtAfterEntityChange);
 }
 
-void TModelEntity::SetVisibility(TVisibility Value) { SetVetoable(FVisibility, std::uint8_t(Value)); }
+void TModelEntity::SetVisibility(TVisibility Value) {
+  // SetVetoable's protocol, for a field that no reference can bind to.
+  const TVisibility old = Visibility();
+  FVisibility = std::uint16_t(Value);
+  try {
+    Fire(mtBeforeEntityChange);
+  } catch (...) {
+    FVisibility = std::uint16_t(old);
+    throw;
+  }
+  Fire(mtAfterEntityChange);
+}
+
+int TModelEntity::LineSE() const {
+  const TRare *rare = RareOrNull();
+  return rare ? rare->LineSE : 0;
+}
+
+void TModelEntity::SetLineSE(int Value) {
+  if (Value != 0 || RareOrNull())
+    Rare().LineSE = Value;
+}
 
 void TModelEntity::SetIsAbstract(bool Value) {
   if (Value == FIsAbstract)
