@@ -19,15 +19,7 @@ void TAttribute::SetValue(const QString &Value) { SetNotifying(FValue, TCompactT
 void TAttribute::SetValue(const TCompactText &Value) { SetNotifying(FValue, Value); }
 
 void TAttribute::SetConnected(bool Value) {
-  // SetNotifying's protocol, for a flag that no reference can bind to.
-  const bool old = FOwnFlag;
-  FOwnFlag = Value;
-  try {
-    Fire(mtBeforeEntityChange);
-  } catch (...) {
-    FOwnFlag = old;
-  }
-  Fire(mtAfterEntityChange);
+  SetNotifyingBy(bool(FOwnFlag), Value, [this](bool v) { FOwnFlag = v; });
 }
 
 QString TAttribute::toShortString() const {

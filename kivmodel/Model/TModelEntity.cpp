@@ -290,16 +290,7 @@ void TModelEntity::SetName(const QString &Value) {
 }
 
 void TModelEntity::SetVisibility(TVisibility Value) {
-  // SetVetoable's protocol, for a field that no reference can bind to.
-  const TVisibility old = Visibility();
-  FVisibility = std::uint16_t(Value);
-  try {
-    Fire(mtBeforeEntityChange);
-  } catch (...) {
-    FVisibility = std::uint16_t(old);
-    throw;
-  }
-  Fire(mtAfterEntityChange);
+  SetVetoableBy(Visibility(), Value, [this](TVisibility v) { FVisibility = std::uint16_t(v); });
 }
 
 int TModelEntity::LineSE() const {
@@ -313,16 +304,6 @@ void TModelEntity::SetLineSE(int Value) {
 }
 
 void TModelEntity::SetIsAbstract(bool Value) {
-  if (Value == FIsAbstract)
-    return;
-  // SetVetoable's protocol, for a flag that no reference can bind to.
-  const bool old = FIsAbstract;
-  FIsAbstract = Value;
-  try {
-    Fire(mtBeforeEntityChange);
-  } catch (...) {
-    FIsAbstract = old;
-    throw;
-  }
-  Fire(mtAfterEntityChange);
+  if (Value != FIsAbstract)
+    SetVetoableBy(bool(FIsAbstract), Value, [this](bool v) { FIsAbstract = v; });
 }

@@ -170,24 +170,29 @@ protected:
   // The notifying protocol of the entity classes' own properties: store, before-notification
   // (a veto restores the old value and is swallowed), after-notification in either case.
   template <class T> void SetNotifying(T &field, const T &value) {
-    T old = field;
-    field = value;
+    SetNotifyingBy(T(field), value, [&field](const T &v) { field = v; });
+  }
+  // The same for a value that no reference can bind to (a bit field): put stores a value.
+  template <class T, class Put> void SetNotifyingBy(T old, const T &value, Put put) {
+    put(value);
     try {
       Fire(mtBeforeEntityChange);
     } catch (...) {
-      field = old;
+      put(old);
     }
     Fire(mtAfterEntityChange);
   }
   // The base class's property protocol: store, before-notification (a veto restores the old
   // value and is raised again), after-notification.
   template <class T> void SetVetoable(T &field, const T &value) {
-    T old = field;
-    field = value;
+    SetVetoableBy(T(field), value, [&field](const T &v) { field = v; });
+  }
+  template <class T, class Put> void SetVetoableBy(T old, const T &value, Put put) {
+    put(value);
     try {
       Fire(mtBeforeEntityChange);
     } catch (...) {
-      field = old;
+      put(old);
       throw;
     }
     Fire(mtAfterEntityChange);
