@@ -36,7 +36,6 @@ TFKonfiguration::TFKonfiguration(QWidget *parent, const QStringList &arguments, 
     return s;
   });
   ReadLNGCommon();
-  buildDialog();
   Hooks.KeyboardShortcuts = [this] { KeyboardShortcuts(); };
   SetVistaFonts(this);
 }

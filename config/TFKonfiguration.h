@@ -175,7 +175,11 @@ private:
   bool printerToApply_ = false;
   QString AppliedPrinter() const;
   struct Dialog;
+  // The dialog's controls, made when they are first needed (the dialog shown, its values read
+  // or set): a run that never opens the configuration never builds its pages.
   Dialog *dlg_ = nullptr;
+  Dialog &dialog() const;
+  void makeDialog();
   void buildDialog();
   void buildColorsPage();
   void buildKeyboardPage();

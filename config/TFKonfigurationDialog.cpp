@@ -207,6 +207,20 @@ QLineEdit *pathRow(QWidget *page, const char *editName, const char *labelName, c
 
 // ---------------------------------------------------------------- building the form
 
+TFKonfiguration::Dialog &TFKonfiguration::dialog() const {
+  if (!dlg_)
+    const_cast<TFKonfiguration *>(this)->makeDialog();
+  return *dlg_;
+}
+
+void TFKonfiguration::makeDialog() {
+  buildDialog();
+  // What the start gave the form's texts and lists, its controls take now.
+  SetLanguageInForm(QStringLiteral("Configuration"), this);
+  RetranslateDialog();
+  KeyboardShortcuts();
+}
+
 void TFKonfiguration::buildDialog() {
   dlg_ = new Dialog;
   Dialog &d = *dlg_;
@@ -527,7 +541,7 @@ void TFKonfiguration::buildPrinterMacros() {
 // "Default" names the built-in editor style in the settings; the box shows it in the words of
 // the interface, as its button does.
 QString TFKonfiguration::EditorStyleShown(const QString &style) const {
-  return style == QLatin1String("Default") ? QString(dlg_->BEditorStyleDefault->text()).remove(QLatin1Char('&'))
+  return style == QLatin1String("Default") ? QString(dialog().BEditorStyleDefault->text()).remove(QLatin1Char('&'))
                                            : style;
 }
 
@@ -536,7 +550,7 @@ QString TFKonfiguration::EditorStyleStored(const QString &shown) const {
 }
 
 void TFKonfiguration::buildLanguagePage() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   QWidget *page = d.pages.at(7);
   auto *form = static_cast<QFormLayout *>(page->layout());
   d.BLanguage = button(page, "BLanguage", "Auswählen");
@@ -546,15 +560,15 @@ void TFKonfiguration::buildLanguagePage() {
   d.BTranslate = button(page, "BTranslate", "Übersetzen");
   form->addRow(d.BTranslate);
   connect(d.BLanguage, &QPushButton::clicked, this, [this] {
-    FileSelect(dlg_->ELanguage, QStringLiteral("*.ini|*.ini"), QStringLiteral("*.ini"), QStringLiteral("languages"));
-    CheckFileEdit(dlg_->ELanguage, true);
+    FileSelect(dialog().ELanguage, QStringLiteral("*.ini|*.ini"), QStringLiteral("*.ini"), QStringLiteral("languages"));
+    CheckFileEdit(dialog().ELanguage, true);
   });
-  connect(d.SBLanguageSelect, &QPushButton::clicked, this, [this] { openPathOf(dlg_->ELanguage); });
+  connect(d.SBLanguageSelect, &QPushButton::clicked, this, [this] { openPathOf(dialog().ELanguage); });
   connect(d.BTranslate, &QPushButton::clicked, this, [this] { BTranslateClick(); });
 }
 
 void TFKonfiguration::buildOptionsPage() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   QWidget *page = d.pages.at(8);
   d.SBTempSelect = chooser(page, "SBTempSelect");
   d.BTempFolder = button(page, "BTempFolder", "Standard");
@@ -563,17 +577,17 @@ void TFKonfiguration::buildOptionsPage() {
   connect(d.BTempFolder, &QPushButton::clicked, this, [this] {
     const QString folder = DefaultTempFolder();
     QDir().mkpath(folder);
-    ShortenPath(dlg_->ETempFolder, folder);
+    ShortenPath(dialog().ETempFolder, folder);
   });
   connect(d.SBTempSelect, &QToolButton::clicked, this, [this] {
     const QString folder = DefaultTempFolder();
     QDir().mkpath(folder);
-    FolderSelect(dlg_->ETempFolder, folder);
+    FolderSelect(dialog().ETempFolder, folder);
   });
 }
 
 void TFKonfiguration::buildAssociationsPage() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   QWidget *page = d.pages.at(9);
   auto *form = static_cast<QFormLayout *>(page->layout());
   form->insertRow(0, label(page, QStringLiteral("LAssociations"),
@@ -602,7 +616,7 @@ void TFKonfiguration::buildAssociationsPage() {
   const QString machineIni = UseRegistry ? QString() : MachineIniPath;
   connect(d.BFileExtensions, &QPushButton::clicked, this, [this, machineIni] {
     QList<QPair<QString, bool>> ticked;
-    for (QCheckBox *c : dlg_->associationBoxes)
+    for (QCheckBox *c : dialog().associationBoxes)
       ticked.append({c->text().remove(QLatin1Char('&')), c->isChecked()});
     // the stored list, not the one being edited
     FileAssociations::CallUpdater(EditorFolder, QCoreApplication::applicationFilePath(), QStringLiteral("registry"),
@@ -610,14 +624,14 @@ void TFKonfiguration::buildAssociationsPage() {
   });
   connect(d.BKVAssociation, &QPushButton::clicked, this, [this, machineIni] {
     FileAssociations::CallUpdater(EditorFolder, QCoreApplication::applicationFilePath(), QStringLiteral("kvregistry"),
-                                  FileAssociations::OpenCommandArgument(dlg_->EKVAssociation->text()), machineIni);
+                                  FileAssociations::OpenCommandArgument(dialog().EKVAssociation->text()), machineIni);
   });
 }
 
 // ---------------------------------------------------------------- navigation and showing
 
 void TFKonfiguration::ShowPage(int i) {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   if (i < 1 || i >= d.pages.size())
     return;
   d.PageList->setCurrentIndex(i);
@@ -654,34 +668,36 @@ void TFKonfiguration::FitConfigurationTree() {
   tree->setFixedWidth(width);
 }
 
-int TFKonfiguration::SelectedNode() const { return int(dlg_->nodes.indexOf(dlg_->TVConfiguration->currentItem())); }
+int TFKonfiguration::SelectedNode() const {
+  return int(dialog().nodes.indexOf(dialog().TVConfiguration->currentItem()));
+}
 
 void TFKonfiguration::PrepareShow() {
   ModelToView();
   if (Host.ActiveEditorPath) {
     const QString ext = ExtractFileExt(Host.ActiveEditorPath()).toLower();
     if (ext == QLatin1String(".java"))
-      dlg_->RGColors->setItemIndex(0);
+      dialog().RGColors->setItemIndex(0);
     else if (ext == QLatin1String(".html") || ext == QLatin1String(".htm"))
-      dlg_->RGColors->setItemIndex(1);
+      dialog().RGColors->setItemIndex(1);
   }
   ShowColorElements();
   CheckAllFilesAndFolders();
   ShowKeyboardLists();
   // what the page handlers apply at once, for "Abbrechen" to restore
-  dlg_->shownKeyboardFile = KeyboardFile;
-  dlg_->shownGUIStyle = ActiveStyleName();
-  dlg_->shownGUIStyleSetting = GUIStyle;
-  dlg_->shownEditorStyle = EditorStyle;
-  dlg_->prepared = true;
+  dialog().shownKeyboardFile = KeyboardFile;
+  dialog().shownGUIStyle = ActiveStyleName();
+  dialog().shownGUIStyleSetting = GUIStyle;
+  dialog().shownEditorStyle = EditorStyle;
+  dialog().prepared = true;
 }
 
 void TFKonfiguration::ShowModalAt(int node) {
   if (isVisible())
     return;
   PrepareShow();
-  if (node >= 0 && node < dlg_->nodes.size())
-    dlg_->TVConfiguration->setCurrentItem(dlg_->nodes.at(node));
+  if (node >= 0 && node < dialog().nodes.size())
+    dialog().TVConfiguration->setCurrentItem(dialog().nodes.at(node));
   exec();
 }
 
@@ -703,21 +719,21 @@ void TFKonfiguration::done(int r) {
 }
 
 void TFKonfiguration::reject() {
-  if (!dlg_->prepared)
+  if (!dialog().prepared)
     return QDialog::reject();
   // undo what the page handlers applied at once
-  if (KeyboardFile != dlg_->shownKeyboardFile) {
-    KeyboardFile = dlg_->shownKeyboardFile;
+  if (KeyboardFile != dialog().shownKeyboardFile) {
+    KeyboardFile = dialog().shownKeyboardFile;
     KeyboardShortcuts();
   }
-  if (ActiveStyleName() != dlg_->shownGUIStyle) {
+  if (ActiveStyleName() != dialog().shownGUIStyle) {
     if (Host.ChangeStyle)
-      Host.ChangeStyle(dlg_->shownGUIStyle);
+      Host.ChangeStyle(dialog().shownGUIStyle);
     else
-      LoadGUIStyle(dlg_->shownGUIStyle, EditorFolder);
+      LoadGUIStyle(dialog().shownGUIStyle, EditorFolder);
   }
-  GUIStyle = dlg_->shownGUIStyleSetting;
-  EditorStyle = dlg_->shownEditorStyle;
+  GUIStyle = dialog().shownGUIStyleSetting;
+  EditorStyle = dialog().shownEditorStyle;
   ReadUserColors();
   QDialog::reject();
 }

@@ -33,7 +33,7 @@ int shownIndex(const TFieldRow &row, int value) { return row.Max ? row.Max - val
 // ---------------------------------------------------------------- fields and controls
 
 void TFKonfiguration::ModelToView() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   for (const Dialog::Bound &b : d.bound) {
     const TFieldRow &row = *b.row;
     std::visit(
@@ -97,7 +97,7 @@ void TFKonfiguration::ModelToView() {
 }
 
 bool TFKonfiguration::ViewToModel() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   // every number first: a wrong one changes nothing
   for (const Dialog::Bound &b : d.bound) {
     if (b.row->Kind != TFieldKind::Number)
@@ -260,7 +260,7 @@ QString TFKonfiguration::InsertMacro(const QString &text, const QString &macro, 
 }
 
 void TFKonfiguration::BTranslateClick() {
-  const QString L = ExtendPath(dlg_->ELanguage).trimmed();
+  const QString L = ExtendPath(dialog().ELanguage).trimmed();
   if (L.isEmpty() || L.contains(QLatin1String("english")) || L.contains(QLatin1String("deutsch"))) {
     MessageDlg(LNGNothingToTranslate, TMsgDlgType::mtConfirmation, mbOK, TMsgDlgBtn(0), this);
     return;

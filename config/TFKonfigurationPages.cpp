@@ -153,12 +153,12 @@ void TFKonfiguration::CheckFileEdit(QLineEdit *edit, bool emptyAllowed) {
   if (!IsURL(full) || BlockedInternet)
     return;
   // an address is fetched in the background; the answer colours the field when it still holds it
-  if (!dlg_->net)
-    dlg_->net = new QNetworkAccessManager(this);
+  if (!dialog().net)
+    dialog().net = new QNetworkAccessManager(this);
   QNetworkRequest request{QUrl(full)};
   request.setRawHeader("User-Agent", "Velmora");
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  QNetworkReply *reply = dlg_->net->get(request);
+  QNetworkReply *reply = dialog().net->get(request);
   QPointer<QLineEdit> target(edit);
   auto answered = std::make_shared<bool>(false);
   auto finish = [this, reply, target, full, answered](bool exists) {
@@ -199,7 +199,7 @@ void TFKonfiguration::CheckFolderEdit(QLineEdit *edit, bool emptyAllowed) {
 }
 
 void TFKonfiguration::CheckAllFilesAndFolders() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   CheckFileEdit(d.EKeyboardFile, true);
   CheckFileEdit(d.ELanguage, true);
   CheckFolderEdit(d.ETempFolder, false);
@@ -284,7 +284,7 @@ static const QList<QList<std::pair<QString TConfigTexts::*, const char *>>> &col
 }
 
 void TFKonfiguration::ShowColorElements() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   const int group = qBound(0, d.RGColors->ItemIndex(), 2);
   const QSignalBlocker block(d.LBColorElements);
   d.LBColorElements->clear();
@@ -295,7 +295,7 @@ void TFKonfiguration::ShowColorElements() {
 }
 
 int TFKonfiguration::ColorElementIndex(const QString &text) const {
-  const int group = qBound(0, dlg_->RGColors->ItemIndex(), 2);
+  const int group = qBound(0, dialog().RGColors->ItemIndex(), 2);
   const auto &entries = colorGroups().at(group);
   for (int i = 0; i < entries.size(); ++i)
     if (this->*(entries.at(i).first) == text) {
@@ -310,10 +310,10 @@ int TFKonfiguration::ColorElementIndex(const QString &text) const {
 }
 
 const THighlighterAttribute *TFKonfiguration::selectedAttribute() const {
-  const QListWidgetItem *item = dlg_->LBColorElements->currentItem();
+  const QListWidgetItem *item = dialog().LBColorElements->currentItem();
   if (!item)
     return nullptr;
-  const int group = qBound(0, dlg_->RGColors->ItemIndex(), 2);
+  const int group = qBound(0, dialog().RGColors->ItemIndex(), 2);
   if (group == 2)
     return &AttrKlammern;
   const int index = ColorElementIndex(item->text());
@@ -322,7 +322,7 @@ const THighlighterAttribute *TFKonfiguration::selectedAttribute() const {
 }
 
 void TFKonfiguration::LBColorElementsClick() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   const THighlighterAttribute *a = selectedAttribute();
   if (!a)
     return;
@@ -338,7 +338,7 @@ void TFKonfiguration::LBColorElementsClick() {
 }
 
 void TFKonfiguration::CBColorBoxChange() {
-  Dialog &d = *dlg_;
+  Dialog &d = dialog();
   d.CBBackgroundColorBox->setEnabled(!d.CBNoBackgroundColor->isChecked());
   auto *a = const_cast<THighlighterAttribute *>(selectedAttribute());
   if (!a)
@@ -422,24 +422,24 @@ void TFKonfiguration::ShowKeyboardLists() {
   for (const StringList *list : {&MenuKeys, &EditorKeys})
     for (const QString &line : *list)
       w = qMax(w, int(line.size()));
-  for (int i = 0; i < dlg_->CBKeyboard->count(); ++i)
-    w = qMax(w, int(dlg_->CBKeyboard->itemText(i).size()));
+  for (int i = 0; i < dialog().CBKeyboard->count(); ++i)
+    w = qMax(w, int(dialog().CBKeyboard->itemText(i).size()));
   AllKeys.Clear();
   AllKeys.setSorted(true);
-  const QStringList kinds = dlg_->RGKeyboard->Items();
+  const QStringList kinds = dialog().RGKeyboard->Items();
   for (const QString &line : EditorKeys)
     AllKeys.Add(PadRight(line, w + 2) + QLatin1Char('(') + kinds.value(0) + QLatin1Char(')'));
   for (const QString &line : MenuKeys)
     AllKeys.Add(PadRight(line, w + 2) + QLatin1Char('(') + kinds.value(1) + QLatin1Char(')'));
-  for (int i = 0; i < dlg_->CBKeyboard->count(); ++i)
-    AllKeys.Add(PadRight(dlg_->CBKeyboard->itemText(i), w + 2) + QStringLiteral("(Code)"));
+  for (int i = 0; i < dialog().CBKeyboard->count(); ++i)
+    AllKeys.Add(PadRight(dialog().CBKeyboard->itemText(i), w + 2) + QStringLiteral("(Code)"));
   showKeyboardList();
 }
 
 void TFKonfiguration::showKeyboardList() {
-  const int i = dlg_->RGKeyboard->ItemIndex();
+  const int i = dialog().RGKeyboard->ItemIndex();
   const StringList &list = i == 1 ? MenuKeys : i == 2 ? AllKeys : EditorKeys;
-  dlg_->MKeyboard->setPlainText(list.toQStringList().join(QLatin1Char('\n')));
+  dialog().MKeyboard->setPlainText(list.toQStringList().join(QLatin1Char('\n')));
 }
 
 // ---------------------------------------------------------------- the configuration report

@@ -369,7 +369,9 @@ WideBreaksToLf(char *p, qsizetype n, qsizetype &i, qsizetype &out, TBreakCounts 
 }
 
 bool HasWideBreaks() {
-  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2");
+  // read now: a first call may come before the run-time library has read them
+  static const bool has =
+      (__builtin_cpu_init(), __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2"));
   return has;
 }
 #endif

@@ -64,9 +64,12 @@ bool ReadLocalHeader(const ByteSource &source, int64_t offset, LocalHeader &head
   if (offset < 0 || reach < LocalHeader::kSize || !source.Read(offset, head, reach) || Get32(head) != kLocalSignature)
     return false;
   header.Decode(head);
+  // A header whose name or extra field runs past the end is none.
+  const int64_t n = int64_t(header.NameLength) + header.ExtraLength;
+  if (LocalHeader::kSize + n > source.Size() - offset)
+    return false;
   if (!nameAndExtra)
     return true;
-  const int64_t n = int64_t(header.NameLength) + header.ExtraLength;
   if (LocalHeader::kSize + n <= reach) {
     nameAndExtra->assign(head + LocalHeader::kSize, size_t(n));
     return true;

@@ -7,8 +7,18 @@
 namespace ZipCore {
 
 namespace {
-constexpr int64_t kBlock = 64 * 1024; // below the size at which malloc maps fresh pages
+constexpr int64_t kBlock = 64 * 1024;
+
+// The two blocks every extraction of the thread streams through: freed and taken again for each
+// entry, they would make malloc give the top of its heap back and ask for it again each time.
+struct Blocks {
+  std::unique_ptr<char[]> in{new char[size_t(kBlock)]}, out{new char[size_t(kBlock)]};
+};
+Blocks &blocks() {
+  thread_local Blocks b;
+  return b;
 }
+} // namespace
 
 uint32_t UpdateCrc(uint32_t crc, const char *data, int64_t size) {
   // zlib's routine computes the same CRC with wider steps than one table lookup a byte.
@@ -41,7 +51,7 @@ Fault Extract(const ByteSource &source, const EntryData &entry, const std::funct
     return Fault::Overlap;
   uint32_t crc = 0;
   // The compressed data in pieces read into one buffer: an archive of any size streams through it.
-  std::unique_ptr<char[]> in(new char[size_t(kBlock)]);
+  const std::unique_ptr<char[]> &in = blocks().in;
   int64_t taken = 0;
   const auto nextPiece = [&](int64_t &length) {
     length = std::min(kBlock, compressed - taken);
@@ -73,7 +83,7 @@ Fault Extract(const ByteSource &source, const EntryData &entry, const std::funct
       z_stream *z;
       ~End() { inflateEnd(z); }
     } end{&z};
-    std::unique_ptr<char[]> out(new char[size_t(kBlock)]);
+    const std::unique_ptr<char[]> &out = blocks().out;
     int64_t produced = 0;
     for (;;) {
       if (z.avail_in == 0 && taken < compressed) {

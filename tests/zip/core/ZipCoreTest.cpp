@@ -261,6 +261,22 @@ TEST(ZipCore, EntriesSharingBytesAreRefused) {
   EXPECT_EQ(extract(source, index, 1).fault, Fault::Overlap);
 }
 
+// A local header whose name or extra field would run past the archive's end is no header.
+TEST(ZipCore, AHeaderRunningPastTheEndIsNone) {
+  for (const int field : {26, 28}) {
+    std::string zip = archiveOf({{"a.txt", std::string(40, 'a'), false}, {"b.txt", "b", false}});
+    const size_t second = zip.find("PK\x03\x04", 4);
+    zip[second + size_t(field)] = zip[second + size_t(field) + 1] = char(0xFF);
+    const MemorySource source(zip.data(), int64_t(zip.size()));
+    ZipIndex index;
+    ASSERT_EQ(index.Read(source), ZipIndex::Status::Read);
+    EXPECT_EQ(extract(source, index, 0).bytes, std::string(40, 'a'));
+    EXPECT_EQ(extract(source, index, 1).fault, Fault::NoLocalHeader) << field;
+    EXPECT_EQ(index.LocalLength(source, 1), -1);
+    EXPECT_TRUE(index.HasBadEntries(source));
+  }
+}
+
 TEST(ZipCore, Zip64ArchivesAreNotMisread) {
   const std::string zip = archiveOf({{"a.txt", "a"}});
   const size_t end = zip.rfind("PK\x05\x06"), record = zip.find("PK\x01\x02");
