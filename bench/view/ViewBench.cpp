@@ -10,6 +10,7 @@
 #include "bench/Best.h"
 #include "bench/Program.h"
 #include "document/TFFormular.h"
+#include "document/TTextDocument.h"
 #include "editor/TFEditForm.h"
 #include "shell/TFJava.h"
 #include "shell/TTabBar.h"
@@ -115,7 +116,8 @@ TStartTimes TimedStart(const QStringList &files) {
   for (int i = 0; i < files.size() && times.Fault.isEmpty(); ++i) {
     TFFormular *f = java->getTabForm(i);
     if (QFileInfo(f->Pathname).canonicalFilePath() != QFileInfo(files[i]).canonicalFilePath() ||
-        bench::Words(f->GetText()) != bench::Words(SourceFile::LoadFile(files[i]).Text))
+        bench::Words(f->TextDocument() ? f->TextDocument()->Text() : QString()) !=
+            bench::Words(SourceFile::LoadFile(files[i]).Text))
       times.Fault = QStringLiteral("tab %1 does not hold %2").arg(i).arg(files[i]);
   }
   return times;
