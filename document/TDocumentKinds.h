@@ -154,6 +154,9 @@ struct TDocumentKind {
   // A file the user chose in the main window's Open while the document is in front: true when
   // the document shows it itself (a comparison, in its side); none leaves it to the main window.
   std::function<bool(TFFormular &View, const QString &Pathname)> TakeChosenFile = nullptr;
+  // The configuration was confirmed: the document's window takes the settings it shows by;
+  // none has none of its own.
+  std::function<void(TFFormular &View)> SetOptions = nullptr;
 };
 
 class TDocumentKinds {

@@ -174,7 +174,6 @@ bool TFFormular::Close() {
 
 void TFFormular::ReleaseWindow(bool) {}
 void TFFormular::Save(bool) {}
-void TFFormular::SaveAs(const QString &) {}
 
 void TFFormular::Print() {
   QPrinter printer;
@@ -225,7 +224,10 @@ void TFFormular::setState(QString &s) {
 void TFFormular::SetFont(const QFont &aFont) { setFont(aFont); }
 QFont TFFormular::GetFont() { return font(); }
 void TFFormular::SetFontSize(int) {}
-void TFFormular::SetOptions() {}
+void TFFormular::SetOptions() {
+  if (const TDocumentKind *k = DocumentKinds().KindOf(*this); k && k->SetOptions)
+    k->SetOptions(*this);
+}
 void TFFormular::GotoLine(int) {}
 QString TFFormular::GetSaveAsName() { return QString(); }
 QString TFFormular::getFormType() { return QString(); }
@@ -368,11 +370,10 @@ void TFFormular::NoteDiskAge() { shown_->NoteDiskAge(); }
 
 bool TFFormular::ReloadFromDisk() { return false; }
 bool TFFormular::WatchesDiskAge() const { return true; }
-QString TFFormular::ReloadQuestion() const { return LNGReloadChanged; }
 
 TReloadHooks TFFormular::ReloadHooks() {
   TReloadHooks hooks;
-  hooks.Question = ReloadQuestion();
+  hooks.Question = LNGReloadChanged;
   hooks.Parent = this;
   hooks.Modified = [this] { return GetModified(); };
   hooks.Reload = [this] { return ReloadFromDisk(); };

@@ -110,14 +110,14 @@ public:
   virtual void ReleaseWindow(bool aFree);
   void MIReleaseWindowClick() {}
   virtual void Save(bool MitBackup);
-  virtual void SaveAs(const QString &Filename);
   virtual void Print();
   // Reads and removes the window part "W...)" of a state string.
   virtual void setState(QString &s);
   virtual void SetFont(const QFont &aFont);
   virtual QFont GetFont();
   virtual void SetFontSize(int Delta);
-  virtual void SetOptions();
+  // The confirmed settings reach the document's window, as its kind says.
+  void SetOptions();
   virtual void GotoLine(int i);
   virtual QString GetSaveAsName();
   virtual QString getFormType(); // "%E%", "%U%", "%D%", "%X%", "%S%", "%Q%"
@@ -233,10 +233,9 @@ protected:
 
   // Hooks of the file-age check. The kind reads Pathname again into its window (false: it
   // cannot, or the file was refused and said so); whether its file is watched; how it answers
-  // the check (the base: asks only where there are unsaved edits, with ReloadQuestion).
+  // the check (the base: asks only where there are unsaved edits, whether to read the file again).
   virtual bool ReloadFromDisk();
   virtual bool WatchesDiskAge() const;
-  virtual QString ReloadQuestion() const;
   virtual TReloadHooks ReloadHooks();
 
 private:

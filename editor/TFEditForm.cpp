@@ -425,6 +425,12 @@ void TFEditForm::SetOptions() {
 
 void TFEditForm::SetHighlighter() { ApplyHighlighter(false); }
 
+QsciLexer *TFEditForm::TextHighlighter() const {
+  if (Settings().NoSyntaxHighlighting || PlainForLongLines || (Pathname.isEmpty() && FileExtension.isEmpty()))
+    return nullptr;
+  return Configured::Highlighter(FileExtension);
+}
+
 void TFEditForm::ApplyHighlighter(bool again) {
   if (!Editor)
     return;
@@ -433,9 +439,7 @@ void TFEditForm::ApplyHighlighter(bool again) {
   if (Pathname.isEmpty() && FileExtension.isEmpty())
     return;
   const TSettingsFields &cfg = Settings();
-  QsciLexer *lexer = nullptr;
-  if (!cfg.NoSyntaxHighlighting && !PlainForLongLines)
-    lexer = Configured::Highlighter(FileExtension);
+  QsciLexer *lexer = TextHighlighter();
   // Taking a highlighter sets every one of its styles' colours and fonts in the control: done
   // when it changes, or when the options ask for it.
   if (again || lexer != Editor->Highlighter() || !highlighterTaken_)

@@ -197,13 +197,13 @@ public:
   void FormClose(TCloseAction &aAction) override;
   void Save(bool MitBackup) override;
   void SaveIn(const QString &Dir);
-  void SaveAs(const QString &Filename) override;
+  void SaveAs(const QString &Filename);
   void setState(QString &s) override;
   QString getState() override;
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void SetOptions() override;
+  void SetOptions();
   void Search();
   void SearchAgain();
   void Replace();
@@ -352,6 +352,9 @@ private:
   void ShiftLines(bool indent);
   // The highlighter as SetHighlighter chooses it; again: the control takes it also when it has it.
   void ApplyHighlighter(bool again);
+  // The highlighter the text takes, shown or not: none while highlighting is off, the lines are
+  // too long for it, or the kind of text has none.
+  QsciLexer *TextHighlighter() const;
   bool highlighterTaken_ = false;
 
   std::atomic<bool> FNeedsParsing{false};

@@ -53,7 +53,7 @@ bool MayOverwrite(const QString &path) {
 
 } // namespace
 
-bool TFEditForm::CanExport() { return Editor && Editor->lexer(); }
+bool TFEditForm::CanExport() { return TextHighlighter() != nullptr; }
 
 void TFEditForm::Export() {
   MakeDeferredView();

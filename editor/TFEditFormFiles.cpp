@@ -430,17 +430,16 @@ void RegisterEditorKind() {
       copy(EditorCommand::CopyHTMLAsText, "HTMLAsText", "MICopyHTMLAsText", QStringLiteral("HTML als &Text")),
       copy(EditorCommand::CopyNumbered, "Numbered", "MICopyNumbered", QStringLiteral("Nu&mmeriert")),
   };
-  // The Edit menu's commands on the editor in front; its search items while it shows its text.
-  const auto shown = [](TFEditForm &e) { return e.Editor != nullptr; };
+  // The Edit menu's commands on the editor in front.
   kind.ViewCommands = {
       ViewCommandOf(TCommand::Undo, &TFEditForm::Undo),
       ViewCommandOf(TCommand::Redo, &TFEditForm::Redo),
       ViewCommandOf(TCommand::Cut, &TFEditForm::CutToClipboard),
       ViewCommandOf(TCommand::CopyNormal, &TFEditForm::CopyToClipboard),
       ViewCommandOf(TCommand::Paste, &TFEditForm::PasteFromClipboard),
-      ViewCommandOf<TFEditForm>(TCommand::Search, &TFEditForm::Search, shown),
-      ViewCommandOf<TFEditForm>(TCommand::SearchAgain, &TFEditForm::SearchAgain, shown),
-      ViewCommandOf<TFEditForm>(TCommand::Replace, &TFEditForm::Replace, shown),
+      ViewCommandOf(TCommand::Search, &TFEditForm::Search),
+      ViewCommandOf(TCommand::SearchAgain, &TFEditForm::SearchAgain),
+      ViewCommandOf(TCommand::Replace, &TFEditForm::Replace),
       ViewCommandOf<TFEditForm>(TCommand::Export, &TFEditForm::Export, [](TFEditForm &e) { return e.CanExport(); }),
   };
   kind.GotoStructureLine = [](TFFormular &f, int line) {
@@ -455,6 +454,10 @@ void RegisterEditorKind() {
   kind.MayWriteFileUnasked = [](TFFormular &f) {
     auto *e = qobject_cast<TFEditForm *>(&f);
     return !e || e->MayWriteFileUnasked();
+  };
+  kind.SetOptions = [](TFFormular &f) {
+    if (auto *e = qobject_cast<TFEditForm *>(&f))
+      e->SetOptions();
   };
   DocumentKinds().Register(kind);
 }

@@ -260,7 +260,8 @@ void TDocumentSaving::EditorSaveAs(TFFormular *Formular, bool Hidden) {
     const QString encoding = doc->EncodingChoice();
     if (!dlg.Codierung.isEmpty())
       doc->SetEncoding(dlg.Codierung);
-    Formular->SaveAs(name);
+    if (auto *e = qobject_cast<TFEditForm *>(Formular))
+      e->SaveAs(name);
     // The editor takes the name only once the file is written; it has shown why it was not.
     if (Formular->Pathname != name) {
       doc->SetEncoding(encoding);

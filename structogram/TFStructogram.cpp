@@ -797,5 +797,9 @@ void RegisterStructogramKind() {
     auto *s = qobject_cast<TFStructogram *>(&f);
     return !s || s->MayWriteFileUnasked();
   };
+  kind.SetOptions = [](TFFormular &f) {
+    if (auto *s = qobject_cast<TFStructogram *>(&f))
+      s->SetOptions();
+  };
   DocumentKinds().Register(kind);
 }

@@ -103,7 +103,7 @@ public:
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void SetOptions() override;
+  void SetOptions();
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();

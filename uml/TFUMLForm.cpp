@@ -604,5 +604,9 @@ void RegisterUMLKind() {
     if (auto *u = qobject_cast<TFUMLForm *>(&f))
       u->CollectClasses(&names);
   };
+  kind.SetOptions = [](TFFormular &f) {
+    if (auto *u = qobject_cast<TFUMLForm *>(&f))
+      u->SetOptions();
+  };
   DocumentKinds().Register(kind);
 }

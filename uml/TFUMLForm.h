@@ -44,7 +44,7 @@ public:
   void SetFont(const QFont &aFont) override;
   QFont GetFont() override;
   void SetFontSize(int Delta) override;
-  void SetOptions() override;
+  void SetOptions();
   void CopyToClipboard();
   QString GetSaveAsName() override;
   QString getFormType() override { return QStringLiteral("%U%"); }
