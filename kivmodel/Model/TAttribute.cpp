@@ -18,7 +18,9 @@ void TAttribute::SetValue(const QString &Value) { SetNotifying(FValue, TCompactT
 
 void TAttribute::SetValue(const TCompactText &Value) { SetNotifying(FValue, Value); }
 
-void TAttribute::SetConnected(bool Value) { SetNotifying(FConnected, Value); }
+void TAttribute::SetConnected(bool Value) {
+  SetNotifyingBy(bool(FOwnFlag), Value, [this](bool v) { FOwnFlag = v; });
+}
 
 QString TAttribute::toShortString() const {
   if (FTypeClassifier)

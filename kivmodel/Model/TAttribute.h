@@ -20,7 +20,7 @@ public:
   void SetValue(const QString &Value);
   // The same with a text that others may hold as well.
   void SetValue(const TCompactText &Value);
-  bool Connected() const { return FConnected; }
+  bool Connected() const { return FOwnFlag; }
   void SetConnected(bool Value);
 
   QString toShortString() const;
@@ -28,7 +28,6 @@ public:
   QString toLongString() const;
 
 private:
-  bool FConnected = false; // first: it fills the tail of the entity's own fields
   TClassifier *FTypeClassifier = nullptr;
   TCompactText FValue;
 };

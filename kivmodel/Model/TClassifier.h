@@ -28,6 +28,13 @@ public:
   bool Inner = false;
   bool Anonym = false;
   bool SourceRead = false;
+
+private:
+  int FLineSE = 0; // with the small fields above, in the tail of the entity's own
+
+public:
+  int LineSE() const override { return FLineSE; }
+  void SetLineSE(int Value) override { FLineSE = Value; }
   // The file the classifier was read from; set through SetPathname, which its unit follows.
   const QString &Pathname = FPathname;
   void SetPathname(const QString &path);

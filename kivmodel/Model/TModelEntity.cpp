@@ -289,19 +289,21 @@ void TModelEntity::SetName(const QString &Value) {
   Fire(mtAfterEntityChange);
 }
 
-void TModelEntity::SetVisibility(TVisibility Value) { SetVetoable(FVisibility, std::uint8_t(Value)); }
+void TModelEntity::SetVisibility(TVisibility Value) {
+  SetVetoableBy(Visibility(), Value, [this](TVisibility v) { FVisibility = std::uint16_t(v); });
+}
+
+int TModelEntity::LineSE() const {
+  const TRare *rare = RareOrNull();
+  return rare ? rare->LineSE : 0;
+}
+
+void TModelEntity::SetLineSE(int Value) {
+  if (Value != 0 || RareOrNull())
+    Rare().LineSE = Value;
+}
 
 void TModelEntity::SetIsAbstract(bool Value) {
-  if (Value == FIsAbstract)
-    return;
-  // SetVetoable's protocol, for a flag that no reference can bind to.
-  const bool old = FIsAbstract;
-  FIsAbstract = Value;
-  try {
-    Fire(mtBeforeEntityChange);
-  } catch (...) {
-    FIsAbstract = old;
-    throw;
-  }
-  Fire(mtAfterEntityChange);
+  if (Value != FIsAbstract)
+    SetVetoableBy(bool(FIsAbstract), Value, [this](bool v) { FIsAbstract = v; });
 }

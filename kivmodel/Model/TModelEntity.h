@@ -135,14 +135,16 @@ public:
   void SetPackageAccess(bool Value) { FPackageAccess = Value; }
   int LineS() const { return FLineS; }
   void SetLineS(int Value) { FLineS = Value; }
-  int LineSE() const { return FLineSE; }
-  void SetLineSE(int Value) { FLineSE = Value; }
+  // The last line of a classifier's heading; other entities keep one only where it was set.
+  virtual int LineSE() const;
+  virtual void SetLineSE(int Value);
   int LineE() const { return FLineE; }
   void SetLineE(int Value) { FLineE = Value; }
   int Spalte() const { return FSpalte; }
   void SetSpalte(int Value) { FSpalte = Value; }
+  // The block depth: the parsers bound their nesting far below the 32,767 it can hold.
   int ScopeDepth() const { return FScopeDepth; }
-  void SetScopeDepth(int Value) { FScopeDepth = Value; }
+  void SetScopeDepth(int Value) { FScopeDepth = std::int16_t(Value); }
   bool Hidden() const { return FHidden; }
   void SetHidden(bool Value) { FHidden = Value; }
 
@@ -168,24 +170,29 @@ protected:
   // The notifying protocol of the entity classes' own properties: store, before-notification
   // (a veto restores the old value and is swallowed), after-notification in either case.
   template <class T> void SetNotifying(T &field, const T &value) {
-    T old = field;
-    field = value;
+    SetNotifyingBy(T(field), value, [&field](const T &v) { field = v; });
+  }
+  // The same for a value that no reference can bind to (a bit field): put stores a value.
+  template <class T, class Put> void SetNotifyingBy(T old, const T &value, Put put) {
+    put(value);
     try {
       Fire(mtBeforeEntityChange);
     } catch (...) {
-      field = old;
+      put(old);
     }
     Fire(mtAfterEntityChange);
   }
   // The base class's property protocol: store, before-notification (a veto restores the old
   // value and is raised again), after-notification.
   template <class T> void SetVetoable(T &field, const T &value) {
-    T old = field;
-    field = value;
+    SetVetoableBy(T(field), value, [&field](const T &v) { field = v; });
+  }
+  template <class T, class Put> void SetVetoableBy(T old, const T &value, Put put) {
+    put(value);
     try {
       Fire(mtBeforeEntityChange);
     } catch (...) {
-      field = old;
+      put(old);
       throw;
     }
     Fire(mtAfterEntityChange);
@@ -232,13 +239,12 @@ private:
 
 protected:
   int FLineS = 0;
-  int FLineSE = 0;
   int FLineE = 0;
   int FSpalte = 0;
-  int FScopeDepth = 0;
-  std::uint8_t FVisibility = viPrivate;
-  // The flags take two bytes, so that the last byte of the entity's fields is free for a derived
-  // class's first small field.
+  std::int16_t FScopeDepth = 0;
+  // The visibility and the flags share two bytes, so that the entity's fields end on a multiple
+  // of eight; one bit is left for a derived class's own flag.
+  std::uint16_t FVisibility : 4 = viPrivate;
   bool FIsAbstract : 1 = false;
   bool FStatic : 1 = false;
   bool FFinal : 1 = false;
@@ -254,6 +260,8 @@ protected:
   // No documentation record, and its lines read -1 (no comment before the declaration): most
   // operations of a parse are so, and a record for each would cost more than all their comments.
   bool FNoCommentLines : 1 = false;
+  // A flag of the derived class's own (the attribute's connection, the parameter's use).
+  bool FOwnFlag : 1 = false;
 
 private:
   struct FireFrame {
@@ -264,6 +272,7 @@ private:
   // the package as the last rename set it (" ": none set), and the listeners with the
   // notifications running for them (only an entity with listeners notifies).
   struct TRare {
+    int LineSE = 0; // of an entity other than a classifier
     QString Short;
     QString Package = QStringLiteral(" ");
     QList<IModelEntityListener *> List;

@@ -12,10 +12,9 @@ public:
 
   TClassifier *TypeClassifier() const { return FTypeClassifier; }
   void SetTypeClassifier(TClassifier *Value) { FTypeClassifier = Value; }
-  bool UsedForAttribute() const { return FUsedForAttribute; }
-  void SetUsedForAttribute(bool Value) { FUsedForAttribute = Value; }
+  bool UsedForAttribute() const { return FOwnFlag; }
+  void SetUsedForAttribute(bool Value) { FOwnFlag = Value; }
 
 private:
-  bool FUsedForAttribute = false; // first: it fills the tail of the entity's own fields
   TClassifier *FTypeClassifier = nullptr;
 };

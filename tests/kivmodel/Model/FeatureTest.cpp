@@ -8,6 +8,7 @@
 #include "kivmodel/Model/TParameter.h"
 #include "kivmodel/Model/TUnitPackage.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -290,4 +291,83 @@ TEST_F(FeatureTest, ParentnameReadsWhatWasSet) {
   theirs->SetParentname(owners);
   EXPECT_EQ(mine->Parentname(), owners);
   EXPECT_EQ(theirs->Parentname(), owners);
+}
+
+// Every field an entity keeps reads what was last set, on every kind of entity, whatever the
+// others hold: the flags and the visibility share their bytes, a classifier's heading line and a
+// block depth take less room than a number, and the kinds' own flags stand beside the entity's.
+TEST_F(FeatureTest, EveryFieldReadsWhatWasSetOnEveryKind) {
+  TOperation *op = Op(cls, QStringLiteral("Run"), {});
+  const std::vector<std::pair<const char *, std::function<TModelEntity *()>>> kinds = {
+      {"class",
+       [&]() -> TModelEntity * {
+         TClass *c = unit->MakeClass(QStringLiteral("TMore"), QString());
+         unit->AddClass(c);
+         return c;
+       }},
+      {"interface",
+       [&]() -> TModelEntity * {
+         TInterface *i = unit->MakeInterface(QStringLiteral("IMore"), QString());
+         unit->AddInterface(i);
+         return i;
+       }},
+      {"operation", [&]() -> TModelEntity * { return Op(cls, QStringLiteral("Go"), {}); }},
+      {"attribute", [&]() -> TModelEntity * { return cls->AddAttribute(QStringLiteral("count"), integer); }},
+      {"parameter", [&]() -> TModelEntity * { return op->AddParameter(QStringLiteral("x")); }},
+      {"local", [&]() -> TModelEntity * { return op->AddAttribute(QStringLiteral("i"), integer); }},
+  };
+  for (const auto &[kind, make] : kinds) {
+    // Each row sets every field; a row and its neighbours differ in each of them.
+    for (int row = 0; row < 8; ++row) {
+      TModelEntity *e = make();
+      const bool on = row % 2;
+      const TVisibility vis = TVisibility(row % 4);
+      const int lineS = 10 + row, lineSE = row == 3 ? 0 : 20 + row, lineE = 2000000 + row, column = 70000 + row;
+      const int depth = std::vector<int>{0, 1, 12, 201, 0, 32767, 7, 2}[std::size_t(row)];
+      e->SetVisibility(vis);
+      e->SetIsAbstract(on);
+      e->SetStatic(!on);
+      e->SetIsFinal(row % 3 == 0);
+      e->SethasFinal(row % 3 == 1);
+      e->SetIsVisible(row % 4 == 1);
+      e->SetIsObject(row % 4 == 2);
+      e->SetHidden(row % 4 == 3);
+      e->SetPackageAccess(row >= 4);
+      e->SetLineS(lineS);
+      e->SetLineSE(lineSE);
+      e->SetLineE(lineE);
+      e->SetSpalte(column);
+      e->SetScopeDepth(depth);
+      if (auto *a = dynamic_cast<TAttribute *>(e))
+        a->SetConnected(row % 3 == 2);
+      if (auto *p = dynamic_cast<TParameter *>(e))
+        p->SetUsedForAttribute(row % 3 == 2);
+      SCOPED_TRACE(testing::Message() << kind << ", row " << row);
+      EXPECT_EQ(e->Visibility(), vis);
+      EXPECT_EQ(e->IsAbstract(), on);
+      EXPECT_EQ(e->Static(), !on);
+      EXPECT_EQ(e->IsFinal(), row % 3 == 0);
+      EXPECT_EQ(e->hasFinal(), row % 3 == 1);
+      EXPECT_EQ(e->IsVisible(), row % 4 == 1);
+      EXPECT_EQ(e->IsObject(), row % 4 == 2);
+      EXPECT_EQ(e->Hidden(), row % 4 == 3);
+      EXPECT_EQ(e->PackageAccess(), row >= 4);
+      EXPECT_FALSE(e->Locked());
+      EXPECT_EQ(e->LineS(), lineS);
+      EXPECT_EQ(e->LineSE(), lineSE);
+      EXPECT_EQ(e->LineE(), lineE);
+      EXPECT_EQ(e->Spalte(), column);
+      EXPECT_EQ(e->ScopeDepth(), depth);
+      if (auto *a = dynamic_cast<TAttribute *>(e)) {
+        EXPECT_EQ(a->Connected(), row % 3 == 2);
+      }
+      if (auto *p = dynamic_cast<TParameter *>(e)) {
+        EXPECT_EQ(p->UsedForAttribute(), row % 3 == 2);
+      }
+      // Back to the defaults, the heading line too.
+      e->SetLineSE(0);
+      EXPECT_EQ(e->LineSE(), 0);
+      EXPECT_EQ(e->LineE(), lineE);
+    }
+  }
 }

@@ -248,3 +248,31 @@ TEST_F(NotificationTest, DocumentationAndListenersReadTheSameInEveryOrderOnEvery
     }
   }
 }
+
+// A veto of a visibility (the base's protocol: raised again) or of an attribute's connection (its
+// own: swallowed, the after-notification follows) brings the old value back and leaves the flags
+// beside them as they were.
+TEST_F(NotificationTest, AVetoedVisibilityOrConnectionComesBack) {
+  TAttribute *a = cls->AddAttribute(QStringLiteral("count"), nullptr);
+  a->SetStatic(true);
+  a->SetVisibility(viProtected);
+  RecordingListener l({LI::IBeforeAttributeListener, LI::IAfterAttributeListener});
+  l.veto = true;
+  a->AddListener(&l);
+  for (const TVisibility v : {viPrivate, viPublic, viPublished}) {
+    EXPECT_THROW(a->SetVisibility(v), Exception);
+    EXPECT_EQ(a->Visibility(), viProtected);
+  }
+  l.veto = false;
+  l.onCall = [&] {
+    if (l.calls.size() == 1)
+      throw Exception(QStringLiteral("veto"));
+  };
+  l.calls.clear();
+  a->SetConnected(true);
+  EXPECT_FALSE(a->Connected());
+  EXPECT_EQ(l.calls.size(), 2);
+  EXPECT_TRUE(a->Static());
+  EXPECT_EQ(a->Visibility(), viProtected);
+  a->RemoveListener(&l);
+}
