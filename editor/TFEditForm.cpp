@@ -201,10 +201,8 @@ void TFEditForm::ShowTextDocument(std::shared_ptr<TTextDocument> document) {
     UpdateEolMode();
     EditorStatusChange(0);
   });
-  documentLinks_[1] = connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] {
-    if (Editor)
-      EditorStatusChange(scModified);
-  });
+  documentLinks_[1] =
+      connect(Document.get(), &TTextDocument::ModifiedChanged, this, [this] { EditorStatusChange(scModified); });
   if (Editor)
     Document->SetStore(std::make_unique<TControlText>(Editor));
 }
@@ -551,8 +549,7 @@ void TFEditForm::SetLanguage() {
   InsertModeStrs[1] = LNGModusInsert;
   SizeStatusBar();
   // The status bar's texts are built from the words just read.
-  if (Editor)
-    EditorStatusChange(scAll);
+  EditorStatusChange(scAll);
 }
 
 void TFEditForm::SizeStatusBar() {

@@ -249,8 +249,6 @@ bool TFEditForm::Saved(TTextDocument::TSaveResult result, const QString &path) {
     return false;
   }
   TFFormular::SetModified(false);
-  if (Editor)
-    StatusPanels[1]->clear();
   host->StatusMessage(Pathname + u' ' + LNGSaved, 0);
   EditorStatusChange(scModified);
   return true;

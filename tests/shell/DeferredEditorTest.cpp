@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 
 namespace {
@@ -49,6 +50,10 @@ const TAsk kAsks[] = {
        return names.Text();
      }},
     {"line of a text", [](TFEditForm *e) { return QString::number(e->getLineNumberWith(QStringLiteral("mark"))); }},
+    {"its class in the model, as the outline and the class diagram ask",
+     [](TFEditForm *e) {
+       return Yes(e->SourceContainsClass(QStringLiteral("T") + QFileInfo(e->Pathname).baseName().toUpper()));
+     }},
     {"state", [](TFEditForm *e) { return e->getState(); }},
 };
 
@@ -90,35 +95,42 @@ TEST_F(EditorShellTest, AnEditorBehindSavesAndClosesAsItDoesShown) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll().replace('0', 'N').replace('1', 'N') : QByteArray();
   };
+  // Each way leaves the file at its path, or at the new name for Save As.
   const struct {
     const char *what;
     std::function<void(TFEditForm *)> run;
   } ways[] = {
       {"saved", [](TFEditForm *e) { e->Save(false); }},
+      {"saved as", [](TFEditForm *e) { e->SaveAs(e->Pathname + QStringLiteral(".pas")); }},
       {"closed", [](TFEditForm *e) { EXPECT_TRUE(e->Close()); }},
   };
+  TFEditForm *behind = editor(paths[0]);
+  TFEditForm *shown = editor(paths[1]);
+  ASSERT_NE(behind, nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(behind->Editor, nullptr);
+  shown->OpenWindow();
+  QApplication::processEvents();
   for (const auto &way : ways) {
     SCOPED_TRACE(way.what);
-    TFEditForm *behind = editor(paths[0]);
-    TFEditForm *shown = editor(paths[1]);
-    ASSERT_NE(behind, nullptr);
-    ASSERT_NE(shown, nullptr);
-    if (way.what == std::string("saved")) {
-      ASSERT_EQ(behind->Editor, nullptr);
-      shown->OpenWindow();
-      QApplication::processEvents();
-    }
     for (TFEditForm *e : {behind, shown}) {
       e->TextDocument()->Lines().InsertText(2, 0, QStringLiteral("// %1\n").arg(QString::fromLatin1(way.what)));
       e->SetModified(true);
     }
+    const bool renames = way.what == std::string("saved as");
+    const QString behindFile = behind->Pathname + (renames ? QStringLiteral(".pas") : QString());
+    const QString shownFile = shown->Pathname + (renames ? QStringLiteral(".pas") : QString());
+    if (way.what == std::string("closed")) {
+      EXPECT_EQ(behind->Editor, nullptr) << "still behind";
+    }
     way.run(behind);
     way.run(shown);
     QApplication::processEvents();
-    EXPECT_EQ(read(paths[0]), read(paths[1]));
-    EXPECT_TRUE(read(paths[0]).contains(way.what));
+    EXPECT_EQ(read(behindFile), read(shownFile));
+    EXPECT_TRUE(read(behindFile).contains(way.what));
     EXPECT_TRUE(dialogs.questions.isEmpty());
-    if (java->GibTDIFenster(paths[0])) {
+    if (way.what != std::string("closed")) {
+      EXPECT_EQ(behind->Pathname, behindFile);
       EXPECT_FALSE(behind->Modified());
       EXPECT_FALSE(shown->Modified());
     }
