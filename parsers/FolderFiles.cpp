@@ -66,7 +66,6 @@ TListing Read(const QByteArray &native) {
   ::closedir(dir);
   std::sort(l.Names.begin(), l.Names.end());
   std::sort(l.Folders.begin(), l.Folders.end());
-  l.Lookup = QSet<QString>(l.Names.cbegin(), l.Names.cend());
   return l;
 }
 
@@ -158,6 +157,8 @@ bool ParentLacks(const QString &key) {
                [&](const TListing &l) { return l.Folder && l.Listed && !Holds(l.Folders, name); });
 }
 } // namespace
+
+bool TListing::HoldsFile(QStringView name) const { return Holds(Names, name); }
 
 TListing Of(const QString &folder) {
   return Visit(folder, [](const TListing &l) { return l; });

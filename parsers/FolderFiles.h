@@ -2,18 +2,19 @@
 // The files of the folders that imports look into, read once and kept while a folder stays
 // unchanged: every file of a package, every unit of a program asks for the same few folders,
 // and most of the names asked for are not there. Shared by all parses, the background one too.
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 namespace FolderFiles {
 
 struct TListing {
-  bool Folder = false;  // the path is a folder
-  bool Listed = false;  // and it could be read
-  QStringList Names;    // its regular files and links to them, hidden ones too, in name order
-  QSet<QString> Lookup; // the same names
-  QStringList Folders;  // its folders and links to folders, in name order
+  bool Folder = false; // the path is a folder
+  bool Listed = false; // and it could be read
+  QStringList Names;   // its regular files and links to them, hidden ones too, in name order
+  QStringList Folders; // its folders and links to folders, in name order
+  // Names holds the name (a search of the sorted names: a set beside them would take more room
+  // than the names themselves).
+  bool HoldsFile(QStringView name) const;
 };
 
 // From now on each folder asked for is checked for changes again (one stat) the first time; a

@@ -147,8 +147,13 @@ void ImportAll(TObjectModel &model, const QStringList &files) {
         importer->CodeProvider()->AddSearchPath(QFileInfo(f).absolutePath());
     }
     // By its absolute path, as the program opens files and as the search path finds them: a file
-    // given relative and found again through an import would otherwise be read twice.
-    importer->BuildModelFrom(QFileInfo(file).absoluteFilePath(), false, true, false);
+    // given relative and found again through an import would otherwise be read twice. A path that
+    // is absolute already is handed on itself: the importer's lists and the model's classes then
+    // share its text instead of holding a copy of every path.
+    QString path = QFileInfo(file).absoluteFilePath();
+    if (path == file)
+      path = file;
+    importer->BuildModelFrom(path, false, true, false);
   }
 }
 } // namespace

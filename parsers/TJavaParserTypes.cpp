@@ -194,7 +194,7 @@ QStringList TJavaImportClasses::toQStringList() const {
 
 namespace {
 bool isJavaSource(const QString &folder, const QString &file) {
-  return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).Lookup.contains(file);
+  return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).HoldsFile(file);
 }
 
 // The entries "name=package.name" of the class and source files (not hidden ones) among a
