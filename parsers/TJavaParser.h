@@ -36,7 +36,16 @@ struct TJavaStructure {
 // package's entries are shared, not copied: every file of a package looks into the same folders.
 class TJavaImportClasses {
 public:
-  using TEntries = std::shared_ptr<const QSet<QString>>;
+  // One package's classes in one folder: the names of its class and source files without their
+  // extension, in the folder's listing, which they keep alive. An entry is asked of them by its
+  // parts, without a text of its own for every class of the folder.
+  struct TPackage {
+    QString Package;
+    QStringList Listing;      // the file names the stems point into
+    QList<QStringView> Stems; // in order, each once or more
+    bool Holds(QStringView entry) const;
+  };
+  using TEntries = std::shared_ptr<const TPackage>;
   bool Contains(const QString &entry) const;
   QStringList toQStringList() const; // in name order
   void Add(const TEntries &entries) { FSets.append(entries); }

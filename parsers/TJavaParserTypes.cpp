@@ -176,9 +176,22 @@ const TCompactText &TJavaParser::SharedValue(QStringView text) {
   return kept;
 }
 
+bool TJavaImportClasses::TPackage::Holds(QStringView entry) const {
+  // "stem=package.stem": the entry's length gives the stem's.
+  const qsizetype twice = entry.size() - Package.size() - 2;
+  if (twice < 0 || twice % 2 != 0)
+    return false;
+  const qsizetype n = twice / 2;
+  const QStringView stem = entry.left(n);
+  if (entry[n] != u'=' || entry.mid(n + 1, Package.size()) != Package || entry[n + 1 + Package.size()] != u'.' ||
+      entry.right(n) != stem)
+    return false;
+  return std::binary_search(Stems.cbegin(), Stems.cend(), stem);
+}
+
 bool TJavaImportClasses::Contains(const QString &entry) const {
   for (const TEntries &set : FSets)
-    if (set->contains(entry))
+    if (set->Holds(entry))
       return true;
   return false;
 }
@@ -186,7 +199,8 @@ bool TJavaImportClasses::Contains(const QString &entry) const {
 QStringList TJavaImportClasses::toQStringList() const {
   QSet<QString> all;
   for (const TEntries &set : FSets)
-    all.unite(*set);
+    for (const QStringView stem : set->Stems)
+      all.insert(stem.toString().append(QLatin1Char('=')).append(set->Package).append(QLatin1Char('.')).append(stem));
   QStringList list(all.cbegin(), all.cend());
   list.sort();
   return list;
@@ -197,13 +211,15 @@ bool isJavaSource(const QString &folder, const QString &file) {
   return !file.startsWith(QLatin1Char('.')) && FolderFiles::Of(folder).HoldsFile(file);
 }
 
-// The entries "name=package.name" of the class and source files (not hidden ones) among a
+// The classes "name=package.name" of the class and source files (not hidden ones) among a
 // folder's names; whether there is any such file at all.
 TJavaImportClasses::TEntries PackageEntries(const QStringList &names, const QString &package, bool &hasFiles) {
-  auto entries = std::make_shared<QSet<QString>>();
+  auto entries = std::make_shared<TJavaImportClasses::TPackage>();
+  entries->Package = package;
+  entries->Listing = names;
   hasFiles = false;
   const bool inner = package.contains(QLatin1Char('$'));
-  for (const QString &file : names) {
+  for (const QString &file : std::as_const(entries->Listing)) {
     if (file.startsWith(QLatin1Char('.')) || !(file.endsWith(QLatin1String(".class"), Qt::CaseInsensitive) ||
                                                file.endsWith(QLatin1String(".java"), Qt::CaseInsensitive)))
       continue;
@@ -211,11 +227,10 @@ TJavaImportClasses::TEntries PackageEntries(const QStringList &names, const QStr
     const QStringView n = QStringView(file).left(file.lastIndexOf(QLatin1Char('.')));
     if (inner || n.contains(QLatin1Char('$')))
       continue;
-    QString entry;
-    entry.reserve(2 * n.size() + package.size() + 2);
-    entry.append(n).append(QLatin1Char('=')).append(package).append(QLatin1Char('.')).append(n);
-    entries->insert(entry);
+    entries->Stems.append(n);
   }
+  std::sort(entries->Stems.begin(), entries->Stems.end());
+  entries->Stems.squeeze();
   return entries;
 }
 } // namespace
