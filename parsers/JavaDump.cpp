@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -127,10 +128,19 @@ void FullDump(QTextStream &out, const TObjectModel &model) {
 }
 
 // Imports the files in their order, each through the importer of its extension, into the model.
-void ImportAll(TObjectModel &model, const QStringList &files) {
+// Each name is let go once it is handed over: the importer and the model keep what they need of it.
+void ImportAll(TObjectModel &model, QStringList &files) {
+  // Every importer looks along the folders of all files, in their order.
+  QStringList folders;
+  QSet<QString> seen;
+  for (const QString &f : std::as_const(files))
+    if (QString folder = QFileInfo(f).absolutePath(); !seen.contains(folder)) {
+      seen.insert(folder);
+      folders << folder;
+    }
   std::unique_ptr<TImportIntegrator> importer;
   const TIntegratorClass *current = nullptr;
-  for (const QString &file : files) {
+  for (QString &file : files) {
     const TIntegratorClass *kind = IntegratorRegistry().ImporterFor(file);
     if (!kind) {
       std::fprintf(stderr, "%s: no importer for this kind of file\n", qPrintable(file));
@@ -143,8 +153,8 @@ void ImportAll(TObjectModel &model, const QStringList &files) {
     if (kind != current) {
       importer.reset(kind->Create(&model, new TFileProvider));
       current = kind;
-      for (const QString &f : files)
-        importer->CodeProvider()->AddSearchPath(QFileInfo(f).absolutePath());
+      for (const QString &folder : std::as_const(folders))
+        importer->CodeProvider()->AddSearchPath(folder);
     }
     // By its absolute path, as the program opens files and as the search path finds them: a file
     // given relative and found again through an import would otherwise be read twice. A path that
@@ -154,6 +164,8 @@ void ImportAll(TObjectModel &model, const QStringList &files) {
     if (path == file)
       path = file;
     importer->BuildModelFrom(path, false, true, false);
+    path.clear();
+    file.clear();
   }
 }
 } // namespace

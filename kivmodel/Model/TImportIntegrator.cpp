@@ -154,8 +154,13 @@ void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel,
   // again, every member of its classes would show twice.
   const QString clean = QDir::cleanPath(FileName);
   bool wasRead;
+  // The name as the import holds it already, when a parse read the file before: the model's list
+  // of files shares that text, and the caller's copy can go.
+  QString name = FileName;
   if (clean == FileName && FilesRead.Sorted() && FilesRead.Duplicates() == TDuplicates::dupIgnore) {
     wasRead = !AddedAnew(FilesRead, FileName);
+    if (wasRead)
+      name = FilesRead.at(FilesRead.IndexOf(FileName));
   } else {
     wasRead = FilesRead.IndexOf(clean) >= 0;
     FilesRead.Add(FileName);
@@ -163,12 +168,12 @@ void TImportIntegrator::BuildModelFrom(const QString &FileName, bool ResetModel,
   const bool readAsUsedUnit = !ResetModel && wasRead;
   if (!Model || !Model->ModelRoot())
     return;
-  const bool listed = !AddedAnew(Model->ModelRoot()->Files, FileName);
+  const bool listed = !AddedAnew(Model->ModelRoot()->Files, name);
   try {
     if (listed || readAsUsedUnit)
-      ShowReadFile(FileName, withoutNeedSource);
+      ShowReadFile(name, withoutNeedSource);
     else
-      ImportOneFile(FileName, withoutNeedSource);
+      ImportOneFile(name, withoutNeedSource);
   } catch (const std::exception &e) {
     ImportShowMessage(QString::fromUtf8(e.what()));
   }
