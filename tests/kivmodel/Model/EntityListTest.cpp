@@ -20,6 +20,10 @@ std::vector<TModelEntity *> Entries(const TEntityList &list) {
   EXPECT_EQ(byIndex, byIteration);
   return byIteration;
 }
+
+// Compared as vectors: QList's own comparison of two empty lists, one with storage and one
+// without, hands a null pointer to memcmp.
+std::vector<TModelEntity *> Vec(const QList<TModelEntity *> &list) { return {list.begin(), list.end()}; }
 } // namespace
 
 // The compact list keeps its entries in order through growth and removal at every place, and
@@ -39,7 +43,7 @@ TEST(EntityList, ReadsAsAListOfTheSameEntriesThroughGrowthAndRemoval) {
     SCOPED_TRACE(count);
     ASSERT_EQ(list.size(), expected.size());
     EXPECT_EQ(list.isEmpty(), expected.isEmpty());
-    EXPECT_EQ(list.toList(), expected);
+    EXPECT_EQ(Vec(list.toList()), Vec(expected));
     EXPECT_EQ(Entries(list), std::vector<TModelEntity *>(expected.begin(), expected.end()));
     EXPECT_EQ(list.value(count), nullptr);
     EXPECT_EQ(list.value(-1), nullptr);
@@ -56,16 +60,16 @@ TEST(EntityList, ReadsAsAListOfTheSameEntriesThroughGrowthAndRemoval) {
       TModelEntity *gone = list[at];
       EXPECT_TRUE(list.removeOne(gone));
       expected.removeOne(gone);
-      EXPECT_EQ(list.toList(), expected);
+      EXPECT_EQ(Vec(list.toList()), Vec(expected));
     }
     EXPECT_FALSE(list.removeOne(nullptr));
     // A list moved or swapped takes its entries along.
     TEntityList other;
     other.swap(list);
     EXPECT_TRUE(list.isEmpty());
-    EXPECT_EQ(other.toList(), expected);
+    EXPECT_EQ(Vec(other.toList()), Vec(expected));
     TEntityList moved(std::move(other));
-    EXPECT_EQ(moved.toList(), expected);
+    EXPECT_EQ(Vec(moved.toList()), Vec(expected));
     moved.clear();
     EXPECT_TRUE(moved.isEmpty());
   }
