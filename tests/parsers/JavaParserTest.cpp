@@ -486,6 +486,45 @@ TEST_F(JavaFolder, NamesResolveThroughThePackageFolders) {
   EXPECT_EQ(vector->Ancestor()->Name(), QStringLiteral("java.util.AbstractList<E>"));
 }
 
+// A package imported whole knows the classes of its folder's class and source files, and only
+// those: each answers under its own name in that package.
+TEST_F(JavaFolder, AnImportedPackageKnowsTheClassesOfItsFolder) {
+  for (const char *name : {"p/q/List.java", "p/q/Map.class", "p/q/Odd.JAVA", "p/q/a.b.java", "p/q/.Hidden.java",
+                           "p/q/Outer$Inner.class", "p/q/readme.txt"})
+    Write(name, "");
+  const QString b = Write("app/B.java", "package app;\nimport p.q.*;\nclass B {}\n");
+  TObjectModel model;
+  QFile file(b);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  auto p = ParseJava(model, QString::fromUtf8(file.readAll()), b);
+  const std::pair<const char *, bool> rows[] = {
+      {"List=p.q.List", true},
+      {"Map=p.q.Map", true},
+      {"Odd=p.q.Odd", true},
+      {"a.b=p.q.a.b", true},
+      {".Hidden=p.q..Hidden", false},
+      {"Outer$Inner=p.q.Outer$Inner", false},
+      {"readme=p.q.readme", false},
+      {"List=p.q.Map", false},
+      {"Map=p.q.List", false},
+      {"List=p.r.List", false},
+      {"List=p.qq.List", false},
+      {"List=p.q.Lis", false},
+      {"Lis=p.q.Lis", false},
+      {"List=p.q_List", false},
+      {"List:p.q.List", false},
+      {"=p.q.", false},
+      {"", false},
+  };
+  for (const auto &[entry, known] : rows)
+    EXPECT_EQ(p->UserImportClasses.Contains(QString::fromLatin1(entry)), known) << entry;
+  QStringList ofPackage;
+  for (const QString &e : p->UserImportClasses.toQStringList())
+    if (e.contains(QLatin1String("=p.q.")))
+      ofPackage << e;
+  EXPECT_EQ(ofPackage, QStringList({"List=p.q.List", "Map=p.q.Map", "Odd=p.q.Odd", "a.b=p.q.a.b"}));
+}
+
 TEST_F(JavaFolder, NeededSourcesAreReadOnceThroughTheImporter) {
   const QString base = Write("Base.java", "public class Base { int b; }");
   const QString a = Write("A.java", "public class A extends Base { Base other; }");
