@@ -267,6 +267,7 @@ QString TFileProvider::LocateFile(const QString &AName) {
       FLocated.clear();
       FLocatedRound = FolderFiles::Round();
       FHolding.clear();
+      FHoldingMore.clear();
       FUnlisted.clear();
       FIndexed = 0;
     }
@@ -293,8 +294,17 @@ void TFileProvider::IndexSearchPath(int upTo) {
       continue;
     }
     for (const QStringList *names : {&listing.Names, &listing.Folders})
-      for (const QString &n : *names)
-        FHolding[n] << FIndexed;
+      for (const QString &n : *names) {
+        const auto it = FHolding.find(n);
+        if (it == FHolding.end()) {
+          FHolding.insert(n, FIndexed);
+        } else if (*it >= 0) {
+          FHoldingMore.append(QList<int>{*it, FIndexed});
+          *it = -int(FHoldingMore.size());
+        } else {
+          FHoldingMore[-*it - 1] << FIndexed;
+        }
+      }
   }
 }
 
@@ -313,20 +323,28 @@ QString TFileProvider::Search(const QString &name, int &from) {
         return found;
     return QString();
   }
-  static const QList<int> none;
   while (from < count) {
     // Folders are listed as far as the search goes, twice as far each time: a name found in the
     // first folders lists no more of them.
     if (from >= FIndexed)
       IndexSearchPath(std::min(count, from + std::max(8, FIndexed)));
     const int end = FIndexed;
+    // The folders holding the name and those not listed, both in search path order, from from on.
     const auto held = FHolding.constFind(first);
-    const QList<int> &holding = held == FHolding.constEnd() ? none : *held;
-    // The two lists in search path order, from from on.
-    auto h = std::lower_bound(holding.cbegin(), holding.cend(), from);
+    int one = 0;
+    const int *hb = &one, *he = &one;
+    if (held != FHolding.constEnd() && *held >= 0) {
+      one = *held;
+      he = hb + 1;
+    } else if (held != FHolding.constEnd()) {
+      const QList<int> &more = FHoldingMore.at(-*held - 1);
+      hb = more.constData();
+      he = more.constData() + more.size();
+    }
+    const int *h = std::lower_bound(hb, he, from);
     auto u = std::lower_bound(FUnlisted.cbegin(), FUnlisted.cend(), from);
-    while ((h != holding.cend() && *h < end) || (u != FUnlisted.cend() && *u < end)) {
-      const int folder = u == FUnlisted.cend() || (h != holding.cend() && *h < *u) ? *h++ : *u++;
+    while ((h != he && *h < end) || (u != FUnlisted.cend() && *u < end)) {
+      const int folder = u == FUnlisted.cend() || (h != he && *h < *u) ? *h++ : *u++;
       if (QString found = look(folder); !found.isEmpty()) {
         from = folder + 1;
         return found;

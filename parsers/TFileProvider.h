@@ -51,7 +51,11 @@ private:
   // The search path's folders by the names they hold, as listed in this round: a relative name
   // is looked for only in the folders that hold its first part (and in those that cannot be
   // read). Most names asked for are in none of them.
-  QHash<QString, QList<int>> FHolding;
+  // A name held by one folder maps to that folder; one held by more to -1 - i, their list being
+  // FHoldingMore[i]: most names are in one folder, and a list of its own each would be most of
+  // the index.
+  QHash<QString, int> FHolding;
+  QList<QList<int>> FHoldingMore;
   QList<int> FUnlisted;
   int FIndexed = 0; // the first folders of the search path indexed so far
   void IndexSearchPath(int upTo);
