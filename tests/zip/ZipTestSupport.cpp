@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -46,11 +47,21 @@ int RunProgram(const QString &program, const QStringList &args, QByteArray *out,
   if (!folder.isEmpty())
     p.setWorkingDirectory(folder);
   p.setProcessChannelMode(QProcess::SeparateChannels);
+  // The output goes to a file, read when the program has ended: a listing read from the pipe
+  // came short once on a loaded machine although the program ended well.
+  QTemporaryFile output;
+  if (out) {
+    if (!output.open())
+      return -1;
+    p.setStandardOutputFile(output.fileName());
+  }
   p.start(program, args);
   if (!p.waitForStarted() || !p.waitForFinished(120000))
     return -1;
-  if (out)
-    *out = p.readAllStandardOutput();
+  if (out) {
+    output.seek(0);
+    *out = output.readAll();
+  }
   const QByteArray err = p.readAllStandardError();
   if (p.exitCode() != 0 && !err.isEmpty())
     std::fprintf(stderr, "%s: %s\n", qPrintable(program), err.constData());
